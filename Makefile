@@ -1,0 +1,59 @@
+# Velmora: one entry point for building, running, testing and benchmarking.
+#   make run    build everything and start the program
+#   make test   every test: type check, lint, unit tests, browser end-to-end tests, C++ tests
+#   make bench  benchmarks that print figures
+SHELL := /bin/bash
+.SHELLFLAGS := -eo pipefail -c
+.DEFAULT_GOAL := run
+
+CMAKE_DIR := build/cmake
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+HAVE_CXX := $(wildcard font/CMakeLists.txt host/CMakeLists.txt)
+
+.PHONY: setup configure font web native build run test typecheck lint unit e2e ctest bench
+
+setup:
+	@bash tools/setup.sh
+
+configure: setup
+	@cmake -S . -B $(CMAKE_DIR) -DCMAKE_BUILD_TYPE=Release --log-level=WARNING >/dev/null
+
+# The glyph font comes first: the page build embeds it, the host embeds the page.
+font: configure
+	@if [ -f font/CMakeLists.txt ]; then cmake --build $(CMAKE_DIR) --target font -j $(JOBS); fi
+
+web: font
+	@npx vite build --logLevel warn
+
+native: web
+	@if [ -n "$(HAVE_CXX)" ]; then cmake --build $(CMAKE_DIR) -j $(JOBS); fi
+
+build: native
+
+run: build
+	@bash tools/run.sh
+
+typecheck: setup
+	@echo "== type check"
+	@npx tsc --noEmit -p tsconfig.json
+
+lint: setup
+	@echo "== lint"
+	@npx eslint --max-warnings 0 .
+
+unit: setup
+	@echo "== unit tests"
+	@NO_COLOR=1 npx vitest run
+
+e2e: build
+	@echo "== browser end-to-end tests"
+	@npx playwright test
+
+ctest: build
+	@if [ -n "$(HAVE_CXX)" ]; then echo "== C++ tests"; ctest --test-dir $(CMAKE_DIR) --output-on-failure -j $(JOBS); fi
+
+# Each step stops the run on failure; the runners' own summaries close the output.
+test: typecheck lint unit e2e ctest
+
+bench: build
+	@bash tools/bench.sh

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs every benchmark under bench/: each TypeScript entry is bundled for Node and run; each prints
+# its own figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=build/bench
+mkdir -p "$out"
+for entry in bench/*.bench.ts; do
+  name=$(basename "$entry" .bench.ts)
+  npx vite build --config bench/vite.config.ts --ssr "$entry" --outDir "$out/$name" --logLevel warn >/dev/null
+  echo "== bench/$name"
+  node "$out/$name/$name.bench.js"
+done
