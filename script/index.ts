@@ -1,0 +1,37 @@
+export {
+  GROUPS,
+  HUE_BY_CODE_POINT,
+  LETTER_SPELLINGS,
+  MARK,
+  NASAL_PREFIXES,
+  NCODA,
+  PUNCT_CODES,
+  SYL,
+  TEMPO_LABELS,
+  VOWELS,
+  glyphPlaces,
+  groupOf,
+  hasBareGlyph,
+  hueOf,
+  placeOf,
+  punctGlyph,
+  spellingOf,
+  type ConsonantGroup,
+  type GlyphPlace,
+  type Vowel,
+  type VowelChoice,
+} from './tables';
+export { composeSyllable, type ComposedGlyph } from './compose';
+export {
+  isNasalCoda,
+  isWordBreak,
+  longestSyllableAt,
+  normalizeLatin,
+  toGlyphString,
+  transliterate,
+  type GlyphKind,
+  type GlyphToken,
+  type NormalizedLatin,
+  type SyllableMatch,
+} from './transliterate';
+export { REVERSE_MAP, decodeMandombe } from './decode';
