@@ -1,0 +1,10 @@
+import { expect, test } from '@playwright/test';
+
+test('typing kua shows one glyph', async ({ page }) => {
+  await page.goto('/');
+  const box = page.locator('.type-along textarea');
+  await box.pressSequentially('kua');
+  const glyphs = page.getByTestId('type-along-glyphs');
+  await expect(glyphs).toHaveText('\ue4b0');
+  expect([...((await glyphs.textContent()) ?? '')]).toHaveLength(1);
+});
