@@ -1,0 +1,54 @@
+import { Emitter } from './emitter';
+import { KEYS, pageStorage, readStored, writeStored, type KeyValue } from './storage';
+
+/** Learning progress, stored whole under `velmora.progress`. */
+export interface Progress {
+  traceI: number;
+  tPassed: number;
+  learned: number;
+  streak: number;
+}
+
+function counter(v: unknown): number {
+  return typeof v === 'number' && Number.isFinite(v) ? v : 0;
+}
+
+/** Reads a stored progress record; a missing, false or non-numeric field counts 0. */
+export function readProgress(raw: unknown): Progress {
+  const r = raw !== null && typeof raw === 'object' ? (raw as Record<string, unknown>) : {};
+  return { traceI: counter(r.traceI), tPassed: counter(r.tPassed), learned: counter(r.learned), streak: counter(r.streak) };
+}
+
+export class ProgressStore extends Emitter {
+  prog: Progress;
+
+  constructor(private readonly kv: KeyValue | null = pageStorage()) {
+    super();
+    this.prog = readProgress(readStored(KEYS.prog, {}, kv));
+  }
+
+  bumpStreak(correct: boolean): void {
+    const p = this.prog;
+    this.save(correct ? { ...p, streak: p.streak + 1, learned: p.learned + 1 } : { ...p, streak: 0 });
+  }
+
+  bumpTracePassed(): void {
+    this.save({ ...this.prog, tPassed: this.prog.tPassed + 1 });
+  }
+
+  advanceTrace(): void {
+    this.save({ ...this.prog, traceI: this.prog.traceI + 1 });
+  }
+
+  reset(): void {
+    writeStored(KEYS.prog, {}, this.kv);
+    this.prog = { traceI: 0, tPassed: 0, learned: 0, streak: 0 };
+    this.emit();
+  }
+
+  private save(p: Progress): void {
+    this.prog = p;
+    writeStored(KEYS.prog, p, this.kv);
+    this.emit();
+  }
+}

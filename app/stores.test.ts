@@ -1,0 +1,183 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ConnectionStatus } from './connection';
+import { ProgressStore } from './progressStore';
+import { SettingsStore } from './settingsStore';
+import { MemoryStorage } from './testStorage';
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('settings store', () => {
+  it('defaults on empty storage', () => {
+    const s = new SettingsStore(new MemoryStorage());
+    expect(s).toMatchObject({
+      lang: 'en',
+      kb: null,
+      colorFont: false,
+      theme: 'system',
+      einkMode: false,
+      writeFontSize: null,
+      model: 'absent',
+      pct: 0,
+    });
+  });
+
+  it.each([
+    ['kb wheel reads as hand', { 'velmora.kb': '"wheel"' }, { kb: 'hand' }],
+    ['kb basa', { 'velmora.kb': '"basa"' }, { kb: 'basa' }],
+    ['model downloading reads absent', { 'velmora.model': '"downloading"' }, { model: 'absent' }],
+    ['model ready', { 'velmora.model': '"ready"' }, { model: 'ready' }],
+    ['color 1 is off', { 'velmora.color': '1' }, { colorFont: false }],
+    ['color "true" is off', { 'velmora.color': '"true"' }, { colorFont: false }],
+    ['color true is on', { 'velmora.color': 'true' }, { colorFont: true }],
+    ['eink "yes" is off', { 'velmora.einkMode': '"yes"' }, { einkMode: false }],
+    ['any theme string is kept', { 'velmora.theme': '"sepia"' }, { theme: 'sepia' }],
+    ['theme that is not a string', { 'velmora.theme': '{"x":1}' }, { theme: 'system' }],
+    ['lang that is not a string', { 'velmora.lang': '[1]' }, { lang: 'en' }],
+    ['font size number', { 'velmora.writeFontSize': '30' }, { writeFontSize: 30 }],
+    ['font size text', { 'velmora.writeFontSize': '"big"' }, { writeFontSize: null }],
+    ['unreadable JSON everywhere', { 'velmora.lang': '{', 'velmora.kb': '{', 'velmora.theme': '{' }, { lang: 'en', kb: null, theme: 'system' }],
+  ])('%s', (_name, stored, want) => {
+    expect(new SettingsStore(new MemoryStorage(stored))).toMatchObject(want);
+  });
+
+  it('setters and toggles store at once', () => {
+    const kv = new MemoryStorage();
+    const s = new SettingsStore(kv);
+    let calls = 0;
+    s.subscribe(() => calls++);
+    s.setLang('fr');
+    s.setKb('type');
+    s.setTheme('dark');
+    s.setWriteFontSize(40);
+    s.toggleColorFont();
+    s.toggleEinkMode();
+    s.toggleEinkMode();
+    expect(calls).toBe(7);
+    expect(Object.fromEntries(kv.map)).toEqual({
+      'velmora.lang': '"fr"',
+      'velmora.kb': '"type"',
+      'velmora.theme': '"dark"',
+      'velmora.writeFontSize': '40',
+      'velmora.color': 'true',
+      'velmora.einkMode': 'false',
+    });
+    s.setWriteFontSize(null);
+    expect(kv.map.get('velmora.writeFontSize')).toBe('null');
+  });
+
+  it('the pack install counts up in 220 ms steps, ignores taps while running, then is ready', () => {
+    const kv = new MemoryStorage();
+    const s = new SettingsStore(kv, () => 0.5); // 7.5 per step: 14 steps to 100
+    s.startDownload();
+    expect(s.model).toBe('downloading');
+    vi.advanceTimersByTime(220);
+    expect(s.pct).toBe(7.5);
+    s.startDownload();
+    expect(s.pct).toBe(7.5);
+    vi.advanceTimersByTime(220 * 12);
+    expect(s.model).toBe('downloading');
+    expect(s.pct).toBe(97.5);
+    vi.advanceTimersByTime(220);
+    expect(s).toMatchObject({ model: 'ready', pct: 100 });
+    expect(kv.map.get('velmora.model')).toBe('"ready"');
+    vi.advanceTimersByTime(2200);
+    expect(s.pct).toBe(100);
+    s.removeModel();
+    expect(s).toMatchObject({ model: 'absent', pct: 0 });
+    expect(kv.map.get('velmora.model')).toBe('"absent"');
+  });
+
+  it('removeModel stops an install in progress', () => {
+    const s = new SettingsStore(new MemoryStorage(), () => 0);
+    s.startDownload();
+    vi.advanceTimersByTime(440);
+    s.removeModel();
+    vi.advanceTimersByTime(10_000);
+    expect(s).toMatchObject({ model: 'absent', pct: 0 });
+  });
+});
+
+describe('progress store', () => {
+  it.each([
+    ['missing', undefined],
+    ['not JSON', '{'],
+    ['a list', '[1,2]'],
+    ['false and wrong-typed fields', '{"traceI":false,"tPassed":"3","learned":null}'],
+  ])('%s record reads all counters as 0', (_name, stored) => {
+    const kv = new MemoryStorage(stored === undefined ? {} : { 'velmora.progress': stored });
+    expect(new ProgressStore(kv).prog).toEqual({ traceI: 0, tPassed: 0, learned: 0, streak: 0 });
+  });
+
+  it('counts answers and traces, and reset stores an empty record', () => {
+    const kv = new MemoryStorage({ 'velmora.progress': '{"learned":4,"streak":2}' });
+    const p = new ProgressStore(kv);
+    p.bumpStreak(true);
+    expect(p.prog).toMatchObject({ learned: 5, streak: 3 });
+    p.bumpStreak(false);
+    expect(p.prog).toMatchObject({ learned: 5, streak: 0 });
+    p.bumpTracePassed();
+    p.advanceTrace();
+    expect(kv.json('velmora.progress')).toEqual({ traceI: 1, tPassed: 1, learned: 5, streak: 0 });
+    p.reset();
+    expect(kv.map.get('velmora.progress')).toBe('{}');
+    expect(p.prog).toEqual({ traceI: 0, tPassed: 0, learned: 0, streak: 0 });
+    expect(new ProgressStore(kv).prog).toEqual({ traceI: 0, tPassed: 0, learned: 0, streak: 0 });
+  });
+});
+
+describe('connection status', () => {
+  function fakeWindow(protocol: string, onLine: boolean, ready?: Promise<unknown>): Window {
+    const target = new EventTarget();
+    return Object.assign(target, {
+      location: { protocol },
+      navigator: { onLine, ...(ready ? { serviceWorker: { ready } } : {}) },
+    }) as unknown as Window;
+  }
+
+  it('follows online and offline events', () => {
+    const win = fakeWindow('http:', false);
+    const c = new ConnectionStatus(win);
+    expect(c.online).toBe(false);
+    win.dispatchEvent(new Event('online'));
+    expect(c.online).toBe(true);
+    win.dispatchEvent(new Event('offline'));
+    expect(c.online).toBe(false);
+    c.dispose();
+    win.dispatchEvent(new Event('online'));
+    expect(c.online).toBe(false);
+  });
+
+  it('worker state: ready over http once the registration is ready, none elsewhere', async () => {
+    vi.useRealTimers();
+    const web = new ConnectionStatus(fakeWindow('https:', true, Promise.resolve()));
+    expect(web.sw).toBe('pending');
+    await Promise.resolve();
+    expect(web.sw).toBe('ready');
+    const failed = new ConnectionStatus(fakeWindow('http:', true, Promise.reject(new Error('no'))));
+    await Promise.resolve();
+    expect(failed.sw).toBe('pending');
+    expect(new ConnectionStatus(fakeWindow('velmora:', true, Promise.resolve())).sw).toBe('none');
+    expect(new ConnectionStatus(fakeWindow('http:', true)).sw).toBe('none');
+  });
+
+  it('holds an install prompt and shows it once', () => {
+    const win = fakeWindow('http:', true);
+    const c = new ConnectionStatus(win);
+    c.install();
+    expect(c.canInstall).toBe(false);
+    const prompt = vi.fn(() => Promise.resolve());
+    const e = Object.assign(new Event('beforeinstallprompt', { cancelable: true }), { prompt });
+    win.dispatchEvent(e);
+    expect(e.defaultPrevented).toBe(true);
+    expect(c.canInstall).toBe(true);
+    c.install();
+    c.install();
+    expect(prompt).toHaveBeenCalledTimes(1);
+    expect(c.canInstall).toBe(false);
+  });
+});
