@@ -20,4 +20,9 @@ export default tseslint.config(
       'no-console': 'error',
     },
   },
+  {
+    // Benchmarks and build tools print their figures.
+    files: ['bench/**', 'tools/**'],
+    rules: { 'no-console': 'off' },
+  },
 );

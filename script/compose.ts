@@ -31,4 +31,3 @@ export function composeSyllable(letter: string, vowel?: VowelChoice | null, nasa
   const g = group.order === 'CV' ? consonantKey + vowelKey : vowelKey + consonantKey;
   return { g, latin: key, hue };
 }
-

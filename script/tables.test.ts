@@ -134,7 +134,8 @@ describe('coda table', () => {
   ])('%s → U+%s', (key, cp) => expect(NCODA.get(key)).toBe(cp));
 
   it('holds no one-letter spelling and none of the qu, ç, ss and c aliases', () => {
-    for (const key of ['a', 'b', 'n', 'ca', 'qua', 'ça', 'ssa', 'ci', 'quu']) expect(NCODA.has(key)).toBe(false);
+    for (const key of ['a', 'b', 'n', 'ca', 'qua', 'ça', 'ssa', 'ci', 'quu'])
+      expect(NCODA.has(key)).toBe(false);
   });
 });
 

@@ -57,10 +57,13 @@ export const PRIMARY_SPELLINGS: readonly string[] = (() => {
   for (const row of rules.onsets) {
     const parts = row.parts === 'all' ? rules.vowelParts : (row.parts as string[]);
     const except = new Set<string>('except' in row ? (row.except as string[]) : []);
-    for (const onset of row.onsets) for (const part of parts) if (!except.has(part)) longer.push(onset + part);
+    for (const onset of row.onsets)
+      for (const part of parts) if (!except.has(part)) longer.push(onset + part);
   }
   const byCodeUnits = (a: string, b: string): number => (a < b ? -1 : a > b ? 1 : 0);
-  const single = [...rules.vowelParts.filter((p) => p.length === 1), ...rules.bareConsonants].sort(byCodeUnits);
+  const single = [...rules.vowelParts.filter((p) => p.length === 1), ...rules.bareConsonants].sort(
+    byCodeUnits,
+  );
   return Object.freeze([...single, ...longer.sort(byCodeUnits)]);
 })();
 

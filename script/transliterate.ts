@@ -47,7 +47,8 @@ const N = 0x6e;
 const M = 0x6d;
 
 const isCombining = (c: number): boolean => c >= 0x300 && c <= 0x36f;
-const isPlainVowel = (c: number): boolean => c === 0x61 || c === 0x65 || c === 0x69 || c === 0x6f || c === 0x75;
+const isPlainVowel = (c: number): boolean =>
+  c === 0x61 || c === 0x65 || c === 0x69 || c === 0x6f || c === 0x75;
 
 // ---- per-code-unit character facts, computed once per unit on first sight ----
 
@@ -62,8 +63,10 @@ function mapUnit(u: number): number {
   if (m !== NOT_YET) return m;
   const lower = String.fromCharCode(u).toLowerCase();
   m = lower.length === 1 ? lower.charCodeAt(0) : u;
-  if (m === 0x025b) m = 0x65; // ɛ → e
-  else if (m === 0x0254) m = 0x6f; // ɔ → o
+  if (m === 0x025b)
+    m = 0x65; // ɛ → e
+  else if (m === 0x0254)
+    m = 0x6f; // ɔ → o
   else if (!isCombining(m)) {
     const d = String.fromCharCode(m).normalize('NFD');
     if (d.length > 1 && isPlainVowel(d.charCodeAt(0))) {
@@ -139,6 +142,9 @@ class SpellingTrie {
   readonly plain: Int32Array;
   readonly coda: Int32Array;
   readonly keys: string[];
+  /** Each spelling followed by n and by m: the usual source of a coda token. */
+  readonly keysN: string[];
+  readonly keysM: string[];
 
   constructor(spellings: ReadonlyMap<string, number>, codas: ReadonlyMap<string, number>) {
     let width = 0;
@@ -155,6 +161,8 @@ class SpellingTrie {
     this.plain = new Int32Array(nodes).fill(-1);
     this.coda = new Int32Array(nodes).fill(-1);
     this.keys = new Array<string>(nodes).fill('');
+    this.keysN = new Array<string>(nodes).fill('');
+    this.keysM = new Array<string>(nodes).fill('');
     let used = 1;
     for (const [key, cp] of spellings) {
       let node = 0;
@@ -166,6 +174,8 @@ class SpellingTrie {
       this.plain[node] = cp;
       this.coda[node] = codas.get(key) ?? -1;
       this.keys[node] = key;
+      this.keysN[node] = key + 'n';
+      this.keysM[node] = key + 'm';
     }
   }
 
@@ -241,44 +251,70 @@ export function isNasalCoda(w: string, k: number): boolean {
 const PUNCT_BY_UNIT = new Int32Array(0x80).fill(-1);
 for (const [ch, cp] of PUNCT_CODES) PUNCT_BY_UNIT[ch.charCodeAt(0)] = cp;
 
-const glyphChars = new Map<number, string>();
-function glyphChar(cp: number): string {
-  let g = glyphChars.get(cp);
-  if (g === undefined) {
-    g = String.fromCharCode(cp);
-    glyphChars.set(cp, g);
-  }
-  return g;
+/** Glyph characters and hues by code point, over the private-use block that holds every glyph. */
+const PUA_BASE = 0xe000;
+const PUA_SIZE = 0x800;
+const glyphChars: string[] = Array.from({ length: PUA_SIZE }, (_, i) => String.fromCharCode(PUA_BASE + i));
+const hues = new Int16Array(PUA_SIZE).fill(-1);
+for (const [cp, hue] of HUE_BY_CODE_POINT) hues[cp - PUA_BASE] = hue;
+
+const glyphChar = (cp: number): string =>
+  cp >= PUA_BASE && cp < PUA_BASE + PUA_SIZE ? glyphChars[cp - PUA_BASE]! : String.fromCharCode(cp);
+
+/**
+ * The source text under normalised units [k, e). When the source is exactly the normalised spelling
+ * (lower case, nothing dropped) the table's own string is returned instead of a fresh slice.
+ */
+function sourceOf(
+  src: string,
+  codes: Uint16Array,
+  pos: Int32Array,
+  k: number,
+  e: number,
+  spelling: string,
+): string {
+  const from = pos[k]!;
+  if (pos[e]! - from !== e - k) return src.slice(from, pos[e]);
+  for (let i = k; i < e; i++) if (src.charCodeAt(from + i - k) !== codes[i]) return src.slice(from, pos[e]);
+  return spelling;
 }
 
 function zita(cp: number, latin: string, at: number, coda: boolean): GlyphToken {
-  const token: GlyphToken = { g: glyphChar(cp), latin, kind: 'zita', cp, at };
-  const hue = HUE_BY_CODE_POINT.get(cp);
-  if (hue !== undefined) token.hue = hue;
-  if (coda) token.coda = true;
-  return token;
+  const g = glyphChars[cp - PUA_BASE]!;
+  const h = hues[cp - PUA_BASE]!;
+  const hue = h < 0 ? undefined : h;
+  // One literal per shape keeps the token objects monomorphic.
+  if (coda) {
+    return hue === undefined
+      ? { g, latin, kind: 'zita', cp, coda: true, at }
+      : { g, latin, kind: 'zita', cp, hue, coda: true, at };
+  }
+  if (hue === undefined) return { g, latin, kind: 'zita', cp, at };
+  return { g, latin, kind: 'zita', cp, hue, at };
 }
 
 export function transliterate(text: string | null | undefined): GlyphToken[] {
   const src = text ?? '';
   const { codes, pos, count } = normalizeUnits(src);
-  const out: GlyphToken[] = [];
+  // At most one token per normalised unit: filled in place, trimmed at the end.
+  const out: GlyphToken[] = new Array<GlyphToken>(count);
+  let n = 0;
   let k = 0;
   while (k < count) {
     const c = codes[k]!;
     const at = pos[k]!;
     if (c === NEWLINE) {
-      out.push({ g: '\n', latin: 'line break', kind: 'nl', at });
+      out[n++] = { g: '\n', latin: 'line break', kind: 'nl', at };
       k += 1;
     } else if (isSpaceUnit(c)) {
-      out.push({ g: ' ', latin: 'space', kind: 'sp', at });
+      out[n++] = { g: ' ', latin: 'space', kind: 'sp', at };
       k += 1;
     } else if (breaksAt(codes, count, k)) {
-      out.push({ g: '', latin: src.slice(at, pos[k + 1]), kind: 'brk', at });
+      out[n++] = { g: '', latin: src.slice(at, pos[k + 1]), kind: 'brk', at };
       k += 1;
     } else if (c < 0x80 && PUNCT_BY_UNIT[c]! >= 0) {
       const cp = PUNCT_BY_UNIT[c]!;
-      out.push({ g: glyphChar(cp), latin: src.slice(at, pos[k + 1]), kind: 'pua', cp, at });
+      out[n++] = { g: glyphChar(cp), latin: src.slice(at, pos[k + 1]), kind: 'pua', cp, at };
       k += 1;
     } else {
       const found = trie.longest(codes, count, k);
@@ -287,19 +323,21 @@ export function transliterate(text: string | null | undefined): GlyphToken[] {
         const e = k + (found & 7);
         const codaCp = trie.coda[node]!;
         if (codaCp >= 0 && trie.foldsAt(codes, count, e)) {
-          out.push(zita(codaCp, src.slice(at, pos[e + 1]), at, true));
+          const spelling = codes[e] === N ? trie.keysN[node]! : trie.keysM[node]!;
+          out[n++] = zita(codaCp, sourceOf(src, codes, pos, k, e + 1, spelling), at, true);
           k = e + 1;
         } else {
-          out.push(zita(trie.plain[node]!, src.slice(at, pos[e]), at, false));
+          out[n++] = zita(trie.plain[node]!, sourceOf(src, codes, pos, k, e, trie.keys[node]!), at, false);
           k = e;
         }
       } else {
         const raw = src.slice(at, pos[k + 1]);
-        out.push({ g: raw, latin: raw, kind: isLetterUnit(c) ? 'flag' : 'lit', at });
+        out[n++] = { g: raw, latin: raw, kind: isLetterUnit(c) ? 'flag' : 'lit', at };
         k += 1;
       }
     }
   }
+  out.length = n;
   return out;
 }
 
