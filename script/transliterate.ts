@@ -283,7 +283,7 @@ function zita(cp: number, latin: string, at: number, coda: boolean): GlyphToken 
   const g = glyphChars[cp - PUA_BASE]!;
   const h = hues[cp - PUA_BASE]!;
   const hue = h < 0 ? undefined : h;
-  // One literal per shape keeps the token objects monomorphic.
+  // Each token shape is written as one literal, so no token changes shape after it is made.
   if (coda) {
     return hue === undefined
       ? { g, latin, kind: 'zita', cp, coda: true, at }
