@@ -1,0 +1,142 @@
+import { useEffect, useState } from 'preact/hooks';
+import { DocsScreen } from './DocsScreen';
+import { isPrintShortcut, readHashText, type ScreenId } from './frame';
+import { InterimWrite } from './InterimWrite';
+import { Placeholder, placeholderTexts } from './Placeholder';
+import { SettingsScreen } from './SettingsScreen';
+import { KEYS, readStored, writeStored } from './storage';
+import { createStores, type Stores } from './stores';
+import { TABLES, pickStrings } from './strings';
+import { TabBar } from './TabBar';
+import { useStore } from './useStore';
+import { useWideLayout } from './useWideLayout';
+
+/** Reads a `#read=` hash once; a valid one opens Read and is removed from the address. */
+function takeReadHash(): string | null {
+  const text = readHashText(window.location.hash);
+  if (text !== null) {
+    window.history.replaceState(window.history.state, '', window.location.pathname + window.location.search);
+  }
+  return text;
+}
+
+/** The single top-level component: stores, language, theme, entry points and the current screen. */
+export function AppRoot({ stores: given }: { stores?: Stores }) {
+  const [stores] = useState<Stores>(() => given ?? createStores());
+  const [initialRead] = useState(takeReadHash);
+  const [screen, setScreen] = useState<ScreenId>(initialRead !== null ? 'read' : 'docs');
+  const [readText, setReadText] = useState<string | null>(initialRead);
+  const [collapsed, setCollapsed] = useState(() => readStored(KEYS.tabBarCollapsed, false) === true);
+  const { docs, progress, conn } = stores;
+  const settings = useStore(stores.settings);
+  useStore(conn);
+  const L = pickStrings(settings.lang);
+  // The desktop workspace takes the wide layout once it exists; until then the narrow frame is
+  // drawn at every width. The flag is kept on the frame for styling.
+  const wide = useWideLayout();
+
+  useEffect(() => {
+    const root = document.documentElement;
+    if (settings.theme === 'system') root.removeAttribute('data-theme');
+    else root.setAttribute('data-theme', settings.theme);
+    if (settings.einkMode) root.setAttribute('data-eink', 'on');
+    else root.removeAttribute('data-eink');
+    root.lang = Object.hasOwn(TABLES, settings.lang) ? settings.lang : 'en';
+  }, [settings.theme, settings.einkMode, settings.lang]);
+
+  useEffect(() => {
+    const onOpenRead = (e: Event) => {
+      const detail = (e as CustomEvent<unknown>).detail;
+      setReadText(typeof detail === 'string' ? detail : String(detail ?? ''));
+      setScreen('read');
+    };
+    const onKey = (e: KeyboardEvent) => {
+      if (!isPrintShortcut(e)) return;
+      e.preventDefault();
+      window.print();
+    };
+    window.addEventListener('velmora:openRead', onOpenRead);
+    window.addEventListener('keydown', onKey);
+    return () => {
+      window.removeEventListener('velmora:openRead', onOpenRead);
+      window.removeEventListener('keydown', onKey);
+    };
+  }, []);
+
+  useEffect(
+    () => () => {
+      docs.dispose();
+      stores.settings.dispose();
+      conn.dispose();
+    },
+    [stores],
+  );
+
+  const toggleTabs = () => {
+    const next = !collapsed;
+    setCollapsed(next);
+    writeStored(KEYS.tabBarCollapsed, next);
+  };
+
+  const placeholders = placeholderTexts(L);
+  let content;
+  switch (screen) {
+    case 'docs':
+      content = (
+        <DocsScreen
+          docs={docs}
+          L={L}
+          onOpen={(id) => {
+            docs.setCurId(id);
+            setScreen('write');
+          }}
+          onNew={() => {
+            docs.createDoc();
+            setScreen('write');
+          }}
+          onImport={() => setScreen('boox')}
+        />
+      );
+      break;
+    case 'write':
+      content = <InterimWrite docs={docs} L={L} />;
+      break;
+    case 'settings':
+      content = (
+        <SettingsScreen
+          settings={settings}
+          progress={progress}
+          docs={docs}
+          swReady={conn.sw === 'ready'}
+          online={conn.online}
+          canInstall={conn.canInstall}
+          install={() => conn.install()}
+          L={L}
+        />
+      );
+      break;
+    case 'read':
+      content = (
+        <Placeholder eyebrow={placeholders.read[0]} title={placeholders.read[1]}>
+          {readText !== null && (
+            <p class="glyph-run" data-testid="read-text" style={{ margin: 0, whiteSpace: 'pre-wrap' }}>
+              {readText}
+            </p>
+          )}
+        </Placeholder>
+      );
+      break;
+    default:
+      content = <Placeholder eyebrow={placeholders[screen][0]} title={placeholders[screen][1]} />;
+  }
+
+  return (
+    <div class="app-shell" data-screen={screen} data-wide={wide ? 'true' : undefined}>
+      <button type="button" class="settings-btn no-print" aria-label={L.settings} onClick={() => setScreen('settings')}>
+        <span aria-hidden="true">⚙</span>
+      </button>
+      <main class="app-content">{content}</main>
+      <TabBar screen={screen} onScreen={setScreen} collapsed={collapsed} onToggle={toggleTabs} L={L} />
+    </div>
+  );
+}
