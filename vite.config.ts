@@ -2,6 +2,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import preact from '@preact/preset-vite';
+import { VitePWA } from 'vite-plugin-pwa';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 /** The glyph font is a build product of font/ (CMake), not a committed file. */
@@ -26,10 +27,45 @@ function glyphFont(): Plugin {
   };
 }
 
+/**
+ * The offline cache: a generated worker that precaches the whole build (page, script, style sheet,
+ * bundled text faces, glyph font, icons, manifest) under MD5 revisions; hashed files under assets/
+ * carry none. Navigations fall back to the start page. A new worker takes over at once and drops
+ * outdated caches. Everything the page uses is bundled, so there are no outside hosts to cache.
+ */
+const offlineCache = VitePWA({
+  registerType: 'autoUpdate',
+  injectRegister: 'script',
+  includeAssets: ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png'],
+  manifest: {
+    name: 'Velmora',
+    short_name: 'Velmora',
+    description: 'Offline Mandombe writing, learning, and translation.',
+    start_url: '/',
+    scope: '/',
+    display: 'standalone',
+    background_color: '#F4F1EB',
+    theme_color: '#17130E',
+    lang: 'en',
+    icons: [
+      { src: '/icon-192.png', sizes: '192x192', type: 'image/png' },
+      { src: '/icon-512.png', sizes: '512x512', type: 'image/png' },
+      { src: '/icon-maskable-512.png', sizes: '512x512', type: 'image/png', purpose: 'maskable' },
+    ],
+  },
+  workbox: {
+    globPatterns: ['**/*.{html,js,css,png,ttf,woff2,webmanifest}'],
+    navigateFallback: '/index.html',
+    skipWaiting: true,
+    clientsClaim: true,
+    cleanupOutdatedCaches: true,
+  },
+});
+
 export default defineConfig({
   root: `${here}assets`,
   publicDir: `${here}assets/public`,
-  plugins: [preact(), glyphFont()],
+  plugins: [preact(), glyphFont(), offlineCache],
   build: {
     outDir: `${here}build/web`,
     emptyOutDir: true,
