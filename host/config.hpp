@@ -1,0 +1,43 @@
+// The program's fixed configuration: identity, window and the origin the page is served from.
+#pragma once
+
+#include <string_view>
+
+namespace velmora {
+
+struct WindowConfig {
+  std::string_view label;
+  std::string_view title;
+  int width;
+  int height;
+  int min_width;
+  int min_height;
+};
+
+inline constexpr std::string_view kProductName = "Velmora";
+inline constexpr std::string_view kVersion = "0.8.0";
+inline constexpr std::string_view kAppId = "dev.velmora.desktop";
+// Window class and the folder name under the XDG data and cache homes.
+inline constexpr std::string_view kProgramName = "velmora";
+
+inline constexpr WindowConfig kMainWindow{"main", "Velmora", 1280, 840, 360, 560};
+
+// The scheme and host the page is served under. Together they are the page's storage origin, so
+// they never change.
+inline constexpr std::string_view kScheme = "velmora";
+inline constexpr std::string_view kHost = "app";
+inline constexpr std::string_view kOrigin = "velmora://app";
+inline constexpr std::string_view kStartPath = "/index.html";
+
+// The global the page sees, and the channel it posts to.
+inline constexpr std::string_view kBridgeGlobal = "velmoraHost";
+inline constexpr std::string_view kMessageChannel = "velmora";
+
+// Sent with every page from the asset table. The page's own meta element carries the same policy.
+inline constexpr std::string_view kContentSecurityPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+    "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' data: blob:; "
+    "media-src 'self' data: blob:; worker-src 'self'; manifest-src 'self'; frame-src 'self' blob:; "
+    "object-src 'none'; base-uri 'none'; form-action 'none'";
+
+}  // namespace velmora

@@ -1,0 +1,408 @@
+// The window shell on GTK 3 and WebKitGTK: one application window holding the web view, the page
+// served from the asset table under the app's own scheme, the page bridge and printing.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "../bridge.hpp"
+#include "../platform.hpp"
+#include "../save_download.hpp"
+
+namespace velmora::platform {
+
+namespace {
+
+struct GObjectUnref {
+  void operator()(gpointer p) const {
+    if (p) g_object_unref(p);
+  }
+};
+template <class T>
+using GRef = std::unique_ptr<T, GObjectUnref>;
+
+struct GFree {
+  void operator()(gpointer p) const { g_free(p); }
+};
+using GString_ = std::unique_ptr<char, GFree>;
+
+struct GErrorFree {
+  void operator()(GError* e) const {
+    if (e) g_error_free(e);
+  }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+constexpr int kShellFailed = 101;
+
+struct Shell {
+  const ShellConfig& config;
+  std::string token;
+  std::string start_uri;
+  GtkApplication* app = nullptr;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  int status = 0;
+};
+
+std::string random_token() {
+  std::random_device rd;
+  std::string token;
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 32; ++i) token += kHex[rd() & 15];
+  return token;
+}
+
+void fail(Shell& shell, const std::string& why) {
+  std::fprintf(stderr, "velmora: %s\n", why.c_str());
+  shell.status = kShellFailed;
+  g_application_quit(G_APPLICATION(shell.app));
+}
+
+// Page requests: every address of the app's origin is answered from the asset table.
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const auto refuse = [request](const char* why) {
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+  };
+  if (!uri || !is_app_uri(uri)) return refuse("not an address of this program");
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  const auto path = percent_decode(raw_path ? raw_path : "");
+  const Asset* asset = resolve_asset(shell.config.assets, path ? *path : std::string("/"));
+  if (!asset) return refuse("not found");
+  auto bytes = decode_asset(*asset);
+  if (!bytes) return refuse("damaged entry");
+
+  auto owned = std::make_unique<std::vector<unsigned char>>(std::move(*bytes));
+  const std::size_t size = owned->size();
+  const unsigned char* start = owned->data();
+  GBytes* body = g_bytes_new_with_free_func(
+      start, size, [](gpointer p) { delete static_cast<std::vector<unsigned char>*>(p); },
+      owned.release());
+  GRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
+  g_bytes_unref(body);
+
+  GRef<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  const std::string type(content_type(asset->path));
+  webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  const std::string csp(kContentSecurityPolicy);
+  soup_message_headers_append(headers, "Content-Security-Policy", csp.c_str());
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// A command from the page, run on a worker thread and answered on the window's thread.
+struct CommandJob {
+  const ShellConfig* config = nullptr;
+  std::string command;
+  std::string args;
+  Reply reply{false, {}};
+  WebKitScriptMessageReply* message_reply = nullptr;
+  GRef<JSCContext> context;
+  GApplication* app = nullptr;
+
+  CommandJob() = default;
+  CommandJob(const CommandJob&) = delete;
+  CommandJob& operator=(const CommandJob&) = delete;
+  ~CommandJob() {
+    if (message_reply) webkit_script_message_reply_unref(message_reply);
+  }
+};
+
+void run_command(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto& job = *static_cast<CommandJob*>(data);
+  job.reply = dispatch(job.config->commands, job.command, job.args);
+  g_task_return_boolean(task, TRUE);
+}
+
+void command_done(GObject*, GAsyncResult* result, gpointer) {
+  auto& job = *static_cast<CommandJob*>(g_task_get_task_data(G_TASK(result)));
+  if (job.reply.ok) {
+    GRef<JSCValue> value(jsc_value_new_string(job.context.get(), job.reply.text.c_str()));
+    webkit_script_message_reply_return_value(job.message_reply, value.get());
+  } else {
+    webkit_script_message_reply_return_error_message(job.message_reply, job.reply.text.c_str());
+  }
+  g_application_release(job.app);
+}
+
+std::optional<std::string> string_at(JSCValue* array, unsigned index) {
+  GRef<JSCValue> item(jsc_value_object_get_property_at_index(array, index));
+  if (!item || !jsc_value_is_string(item.get())) return std::nullopt;
+  GString_ text(jsc_value_to_string(item.get()));
+  if (!text) return std::nullopt;
+  return std::string(text.get());
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  const char* view_uri = shell.view ? webkit_web_view_get_uri(shell.view) : nullptr;
+  std::optional<std::string> token, command, args;
+  if (jsc_value_is_array(value)) {
+    GRef<JSCValue> length(jsc_value_object_get_property(value, "length"));
+    if (length && jsc_value_to_int32(length.get()) == 3) {
+      token = string_at(value, 0);
+      command = string_at(value, 1);
+      args = string_at(value, 2);
+    }
+  }
+  if (!token || !command || !args ||
+      !message_allowed(view_uri ? view_uri : "", *token, shell.token)) {
+    webkit_script_message_reply_return_error_message(reply, "message refused");
+    return TRUE;
+  }
+  auto job = std::make_unique<CommandJob>();
+  job->config = &shell.config;
+  job->command = std::move(*command);
+  job->args = std::move(*args);
+  job->message_reply = webkit_script_message_reply_ref(reply);
+  job->context.reset(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
+  job->app = G_APPLICATION(shell.app);
+  // A save under way finishes before the program ends.
+  g_application_hold(G_APPLICATION(shell.app));
+  GRef<GTask> task(g_task_new(nullptr, nullptr, command_done, nullptr));
+  g_task_set_task_data(task.get(), job.release(),
+                       [](gpointer p) { delete static_cast<CommandJob*>(p); });
+  g_task_run_in_thread(task.get(), run_command);
+  return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;  // responses: show what the view can show, download the rest
+  }
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  switch (classify_navigation(uri ? uri : "", webkit_navigation_action_is_user_gesture(action))) {
+    case Navigation::allow:
+      if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);  // one window only
+      }
+      break;
+    case Navigation::open_externally:
+      webkit_policy_decision_ignore(decision);
+      gtk_show_uri_on_window(GTK_WINDOW(shell.window), uri, GDK_CURRENT_TIME, nullptr);
+      break;
+    case Navigation::refuse:
+      webkit_policy_decision_ignore(decision);
+      break;
+  }
+  return TRUE;
+}
+
+// Downloads the page starts itself (links with a download attribute) take a free name in the
+// Downloads folder, numbered like the saves of the bridge, and never replace a file.
+gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer) {
+  const auto folder = downloads_folder();
+  const Reply reserved = folder ? save_into(*folder, suggested ? suggested : "", {})
+                                : Reply{false, "unknown path"};
+  if (!reserved.ok) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  GString_ uri(g_filename_to_uri(reserved.text.c_str(), nullptr, nullptr));
+  if (!uri) {
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  webkit_download_set_allow_overwrite(download, TRUE);  // the empty file just reserved
+  webkit_download_set_destination(download, uri.get());
+  return TRUE;
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+}
+
+// The page's print request: the system print dialog, shown without a nested main loop so that
+// closing the window still ends the program.
+struct PrintJob {
+  GRef<WebKitPrintOperation> operation;
+};
+
+void on_print_response(GtkDialog* dialog, int response, gpointer data) {
+  auto& job = *static_cast<PrintJob*>(data);
+  if (response == GTK_RESPONSE_OK) {
+    GtkPrintUnixDialog* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
+    GRef<GtkPrintSettings> settings(gtk_print_unix_dialog_get_settings(print_dialog));
+    if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(print_dialog)) {
+      gtk_print_settings_set_printer(settings.get(), gtk_printer_get_name(printer));
+    }
+    webkit_print_operation_set_print_settings(job.operation.get(), settings.get());
+    webkit_print_operation_set_page_setup(job.operation.get(),
+                                          gtk_print_unix_dialog_get_page_setup(print_dialog));
+    webkit_print_operation_print(job.operation.get());
+  }
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, GTK_WINDOW(shell.window));
+  GtkPrintUnixDialog* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
+  gtk_print_unix_dialog_set_manual_capabilities(
+      print_dialog, static_cast<GtkPrintCapabilities>(
+                        GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT |
+                        GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
+                        GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
+                        GTK_PRINT_CAPABILITY_SCALE));
+  gtk_print_unix_dialog_set_embed_page_setup(print_dialog, TRUE);
+  if (GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation)) {
+    gtk_print_unix_dialog_set_settings(print_dialog, settings);
+  }
+  if (GtkPageSetup* setup = webkit_print_operation_get_page_setup(operation)) {
+    gtk_print_unix_dialog_set_page_setup(print_dialog, setup);
+  }
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+  auto job = std::make_unique<PrintJob>();
+  g_object_ref(operation);
+  job->operation.reset(operation);
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_print_response), job.release(),
+                        [](gpointer p, GClosure*) { delete static_cast<PrintJob*>(p); },
+                        static_cast<GConnectFlags>(0));
+  gtk_widget_show(dialog);
+  return TRUE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  fail(*static_cast<Shell*>(data), reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                       ? "the web view ran out of memory"
+                                       : "the web view's process ended unexpectedly");
+}
+
+gboolean on_stop_signal(gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  if (shell.window) gtk_widget_destroy(shell.window);
+  g_application_quit(G_APPLICATION(shell.app));
+  return G_SOURCE_CONTINUE;
+}
+
+WebKitWebContext* build_context(Shell& shell) {
+  const std::string name(kProgramName);
+  GString_ data_dir(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
+  GString_ cache_dir(g_build_filename(g_get_user_cache_dir(), name.c_str(), nullptr));
+  GRef<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+      "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
+  const std::string scheme(kScheme);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, &shell, nullptr);
+  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), &shell);
+  return context;
+}
+
+void build_window(Shell& shell) {
+  GRef<WebKitWebContext> context(build_context(shell));
+
+  GRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  const std::string channel(kMessageChannel);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(),
+                                                                         channel.c_str(), nullptr);
+  const std::string signal = "script-message-with-reply-received::" + channel;
+  g_signal_connect(content.get(), signal.c_str(), G_CALLBACK(on_message), &shell);
+  const std::string bridge = bridge_script(shell.token);
+  const std::string pattern = std::string(kOrigin) + "/*";
+  const char* const allow[] = {pattern.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content.get(), script);
+  webkit_user_script_unref(script);
+
+  shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
+                                            "user-content-manager", content.get(), nullptr));
+  g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+  g_signal_connect(shell.view, "print", G_CALLBACK(on_print), &shell);
+  g_signal_connect(shell.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   &shell);
+
+  const WindowConfig& w = shell.config.window;
+  shell.window = gtk_application_window_new(shell.app);
+  GtkWindow* window = GTK_WINDOW(shell.window);
+  const std::string title(w.title), role(w.label);
+  gtk_window_set_title(window, title.c_str());
+  gtk_window_set_role(window, role.c_str());
+  gtk_window_set_default_size(window, w.width, w.height);
+  gtk_window_set_resizable(window, TRUE);
+  gtk_widget_set_size_request(GTK_WIDGET(shell.view), w.min_width, w.min_height);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
+  g_signal_connect(shell.window, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto& s = *static_cast<Shell*>(data);
+                     s.window = nullptr;
+                     s.view = nullptr;
+                   }),
+                   &shell);
+
+  webkit_web_view_load_uri(shell.view, shell.start_uri.c_str());
+  gtk_widget_show_all(shell.window);
+  gtk_widget_grab_focus(GTK_WIDGET(shell.view));
+  gtk_window_present(window);
+}
+
+void on_activate(GtkApplication*, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  // A second launch lands here in the first process: show the window that is already open.
+  if (shell.window) {
+    gtk_window_present(GTK_WINDOW(shell.window));
+    return;
+  }
+  build_window(shell);
+}
+
+}  // namespace
+
+int run_shell(const ShellConfig& config) {
+  const std::string program(kProgramName), product(kProductName), app_id(kAppId);
+  g_set_prgname(program.c_str());
+  g_set_application_name(product.c_str());
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "velmora: cannot open a window: no display is available\n");
+    return kShellFailed;
+  }
+  Shell shell{config, random_token(), std::string(kOrigin) + config.start_path};
+  GRef<GtkApplication> app(gtk_application_new(app_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  shell.app = app.get();
+  g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &shell);
+
+  GError* raw_error = nullptr;
+  if (!g_application_register(G_APPLICATION(app.get()), nullptr, &raw_error)) {
+    GErrorPtr error(raw_error);
+    std::fprintf(stderr, "velmora: cannot start: %s\n", error ? error->message : "unknown error");
+    return kShellFailed;
+  }
+  const guint sigint = g_unix_signal_add(SIGINT, on_stop_signal, &shell);
+  const guint sigterm = g_unix_signal_add(SIGTERM, on_stop_signal, &shell);
+  const int status = g_application_run(G_APPLICATION(app.get()), 0, nullptr);
+  g_source_remove(sigint);
+  g_source_remove(sigterm);
+  if (shell.window) gtk_widget_destroy(shell.window);
+  return shell.status != 0 ? shell.status : status;
+}
+
+}  // namespace velmora::platform

@@ -1,0 +1,56 @@
+// Everything the host asks of the operating system and its window shell. One implementation per
+// platform (host/gtk/ on Linux); the rest of the host is portable.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "assets.hpp"
+#include "config.hpp"
+
+namespace velmora {
+
+// What a command answers: its value, or the error text the page's promise is rejected with.
+struct Reply {
+  bool ok;
+  std::string text;
+};
+
+namespace platform {
+
+// The user's Downloads folder as the platform names it, or none when nothing resolves.
+std::optional<std::filesystem::path> downloads_folder();
+
+enum class CreateStatus { created, exists, failed };
+struct CreateResult {
+  CreateStatus status;
+  std::string error;  // the system's description when failed
+};
+
+// Creates `path` only if nothing exists there (one atomic create-new; links are not followed), writes
+// `data` and closes it. A file whose write fails stays, and the write's error is returned.
+CreateResult create_new_file(const std::filesystem::path& path, std::span<const unsigned char> data);
+
+// A page command: takes the JSON text of its named arguments. Runs off the window's thread.
+using Command = std::function<Reply(std::string_view args_json)>;
+
+struct ShellConfig {
+  WindowConfig window = kMainWindow;
+  AssetTable assets;
+  std::string start_path{kStartPath};
+  std::map<std::string, Command, std::less<>> commands;
+};
+
+// Builds the window and web view and runs until the window is closed or the process is asked to
+// stop. Returns the process's exit status: 0 after a normal end, 101 when the shell could not be
+// built or run (the reason is written to standard error).
+int run_shell(const ShellConfig& config);
+
+}  // namespace platform
+}  // namespace velmora
