@@ -1,0 +1,63 @@
+// Construction rules: every glyph as stroke skeletons (pen paths) in font units.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "result.hpp"
+#include "rules.hpp"
+
+namespace velmora::font {
+
+struct Pt {
+  double x = 0, y = 0;
+};
+
+// One pen path. A path of one point is a dot.
+struct PenPath {
+  std::vector<Pt> pts;
+  double weight = 0;  // stroke width in font units
+};
+
+struct Skeleton {
+  std::vector<PenPath> paths;
+};
+
+// Tunable proportions (in units of the consonant's cell width unless noted).
+struct Design {
+  double weight = 170;          // stroke width, font units
+  double longSide = 1640;       // skeleton's longer side, font units
+  double middleY = 541;         // vertical centre of the ink (em-box middle)
+  double sideBearing = 50;      // font units either side of the ink
+  double minSyllableAdvance = 1305;
+  double maxTemplateAdvance = 1775;  // wider glyphs are drawn smaller by the recogniser
+  double vowelW = 0.6, vowelH = 1.0;  // vowel element box
+  double connector = 0.35;      // gap between consonant and vowel element
+  double clusterConnector = 0.75;
+  double komaScale = 0.45, komaWeight = 0.6;  // second vowel: size and relative weight
+  double markHalf = 140;        // half the length of the nasal mark's bar, font units
+  double markGap = 70;          // clearance between mark and glyph ink, font units
+  double digitHeight = 1150;    // digits and punctuation, font units
+};
+
+enum class GlyphKind { Notdef, Space, Syllable, Coda, Mark, Numeral, Component };
+
+struct GlyphSpec {
+  std::string name;
+  std::vector<unsigned> cps;  // code points mapped to this glyph (may be empty)
+  GlyphKind kind = GlyphKind::Syllable;
+  Skeleton skeleton;          // empty for composites and space
+  double advance = 0;
+  std::string label;          // spelling or character shown in the specimen
+  // Coda glyphs: the plain glyph's index and the mark's offset.
+  int baseGlyph = -1;
+  int markGlyph = -1;
+  double markDx = 0, markDy = 0;
+};
+
+// Every glyph of the font, in glyph order (.notdef first).
+Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& design);
+
+// The mark's own skeleton (centred on its anchor).
+Skeleton markSkeleton(const Design& design);
+
+}  // namespace velmora::font
