@@ -15,16 +15,15 @@ export function InterimWrite({ docs, L }: { docs: DocStore; L: Strings }) {
   const status = docs.saveStatus;
   return (
     <div class="screen write-interim">
-      <header style={{ display: 'flex', alignItems: 'center', gap: '10px' }}>
+      <header class="write-head">
         <input
-          class="screen-title"
-          style={{ flex: 1, minWidth: 0, border: 0, background: 'transparent', fontSize: '20px', margin: 0 }}
+          class="write-title"
           value={doc.title}
           placeholder={L.untitled}
           aria-label={L.untitled}
           onInput={(e) => docs.touch({ title: e.currentTarget.value })}
         />
-        <span class={`save-state${status === 'failed' ? ' failed' : ''}`} data-testid="save-state" role="status">
+        <span class={`save-state ${status}`} data-testid="save-state" role="status">
           {saveText(L, status)}
         </span>
       </header>
