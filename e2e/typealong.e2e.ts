@@ -2,6 +2,8 @@ import { expect, test } from '@playwright/test';
 
 test('typing kua shows one glyph', async ({ page }) => {
   await page.goto('/');
+  // The typing field lives on the Write screen; a new document starts it empty.
+  await page.getByRole('button', { name: 'New document' }).click();
   const box = page.locator('.type-along textarea');
   await box.pressSequentially('kua');
   const glyphs = page.getByTestId('type-along-glyphs');
