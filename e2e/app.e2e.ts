@@ -27,7 +27,11 @@ const cards = (page: Page) => page.locator('.doc-card');
 test.describe('documents', () => {
   test('first start shows the two samples, d1 current, and stores them', async ({ page }) => {
     const errors = collectErrors(page);
+    await page.addInitScript(() => {
+      document.addEventListener('securitypolicyviolation', (e) => console.error(`CSP: ${e.violatedDirective} ${e.blockedURI}`));
+    });
     await page.goto('/');
+    expect(await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content')).toContain("script-src 'self'");
     await expect(cards(page)).toHaveCount(2);
     await expect(cards(page).nth(0)).toContainText('Umuntu ngumuntu ngabantu');
     await expect(cards(page).nth(0)).toContainText('2h · 3 mazita');
