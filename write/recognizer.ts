@@ -1,0 +1,312 @@
+// Handwriting recogniser: splits pen strokes into glyph groups and word breaks, draws each group into
+// a small raster and ranks every syllable glyph against it by pixel overlap with the glyph font's own
+// drawing of that glyph. No trained model: the templates are the font, drawn once.
+import { GROUPS, VOWELS, composeSyllable, hasBareGlyph, type VowelChoice } from '../script';
+
+export interface Point {
+  x: number;
+  y: number;
+}
+
+/** One pen-down to pen-up trace. */
+export interface PenStroke {
+  points: Point[];
+  startT: number;
+  endT: number;
+  minX: number;
+  maxX: number;
+}
+
+export interface Candidate {
+  glyph: string;
+  latin: string;
+}
+
+export interface GroupingThresholds {
+  pauseMs: number;
+  xGapPx: number;
+  wordPauseMs: number;
+  wordGapPx: number;
+}
+
+export interface GroupResult {
+  ranked: Candidate[];
+  pick: number;
+  spaceBefore: boolean;
+}
+
+/** RGBA bytes of a RASTER × RASTER surface, rows top to bottom. */
+export type Raster = Uint8Array | Uint8ClampedArray;
+
+/**
+ * The few drawing operations the recogniser needs from a 2D surface: the page's off-screen canvas,
+ * or a Node canvas in tests and benchmarks.
+ */
+export interface DrawingSurface {
+  font: string;
+  textAlign: string;
+  textBaseline: string;
+  fillStyle: unknown;
+  strokeStyle: unknown;
+  lineWidth: number;
+  lineCap: string;
+  lineJoin: string;
+  measureText(text: string): { width: number };
+  fillText(text: string, x: number, y: number): void;
+  beginPath(): void;
+  moveTo(x: number, y: number): void;
+  lineTo(x: number, y: number): void;
+  stroke(): void;
+  getImageData(x: number, y: number, w: number, h: number): { data: Raster };
+}
+
+/** Gives a fresh, fully transparent surface of the given size. */
+export type Rasterizer = (width: number, height: number) => DrawingSurface;
+
+export interface RecognizerModel {
+  candidates: Candidate[];
+  masks: Raster[];
+  /** The surface maker the templates were drawn with; group rasters are drawn the same way. */
+  rasterize: Rasterizer;
+}
+
+/** What loading needs from its host: a surface maker and the signal that fonts are loaded. */
+export interface RecognizerHost {
+  rasterize: Rasterizer;
+  fontsReady: () => Promise<unknown>;
+}
+
+export const RASTER = 120;
+export const GLYPH_FONT = 'MandombeSingle';
+const GLYPH_SIZE = 0.9 * RASTER;
+const GLYPH_MAX_WIDTH = 0.78 * RASTER;
+const STROKE_SPAN = 0.72 * RASTER;
+const STROKE_WIDTH = Math.max(4, 0.1 * RASTER);
+const INK_ALPHA = 40;
+
+export const defaultThresholds: GroupingThresholds = Object.freeze({
+  pauseMs: 650,
+  xGapPx: 30,
+  wordPauseMs: 1500,
+  wordGapPx: 85,
+});
+
+/** The page's surfaces: an off-screen canvas, or a detached canvas element where that is missing. */
+export const pageRasterizer: Rasterizer = (width, height) => {
+  const canvas =
+    typeof OffscreenCanvas === 'function'
+      ? new OffscreenCanvas(width, height)
+      : Object.assign(document.createElement('canvas'), { width, height });
+  return canvas.getContext('2d', { willReadFrequently: true }) as unknown as DrawingSurface;
+};
+
+const pageHost: RecognizerHost = {
+  rasterize: pageRasterizer,
+  fontsReady: () =>
+    typeof document !== 'undefined' && document.fonts ? document.fonts.ready : Promise.resolve(),
+};
+
+/** Every consonant syllable of the script, plain forms before nasal fall-backs, no glyph twice. */
+export function buildCandidates(): Candidate[] {
+  const out: Candidate[] = [];
+  const seen = new Set<string>();
+  const choices: VowelChoice[] = [...VOWELS];
+  for (const group of GROUPS)
+    for (const letter of group.cons)
+      for (const nasal of [false, true]) {
+        const vowels: VowelChoice[] = hasBareGlyph(letter) ? ['NONE', ...choices] : choices;
+        for (const vowel of vowels) {
+          const { g, latin } = composeSyllable(letter, vowel, nasal);
+          if (!g || seen.has(g)) continue;
+          seen.add(g);
+          out.push({ glyph: g, latin });
+        }
+      }
+  return out;
+}
+
+function readRaster(ctx: DrawingSurface): Raster {
+  return ctx.getImageData(0, 0, RASTER, RASTER).data;
+}
+
+/** The glyph as the glyph font draws it, centred in the raster. */
+export function glyphMask(glyph: string, rasterize: Rasterizer = pageRasterizer): Raster {
+  const ctx = rasterize(RASTER, RASTER);
+  ctx.textAlign = 'center';
+  ctx.textBaseline = 'middle';
+  let size = GLYPH_SIZE;
+  ctx.font = `${size}px ${GLYPH_FONT}`;
+  const width = ctx.measureText(glyph).width || 1;
+  if (width > GLYPH_MAX_WIDTH) {
+    size = Math.floor((GLYPH_SIZE * GLYPH_MAX_WIDTH) / width);
+    ctx.font = `${size}px ${GLYPH_FONT}`;
+  }
+  ctx.fillStyle = '#000';
+  ctx.fillText(glyph, RASTER / 2, RASTER / 2);
+  return readRaster(ctx);
+}
+
+/** One glyph group's strokes, scaled so the longer side of their box spans the same share of the raster. */
+export function strokeMask(strokes: readonly PenStroke[], rasterize: Rasterizer = pageRasterizer): Raster {
+  const ctx = rasterize(RASTER, RASTER);
+  let minX = Infinity;
+  let maxX = -Infinity;
+  let minY = Infinity;
+  let maxY = -Infinity;
+  for (const s of strokes)
+    for (const p of s.points) {
+      minX = Math.min(minX, p.x);
+      maxX = Math.max(maxX, p.x);
+      minY = Math.min(minY, p.y);
+      maxY = Math.max(maxY, p.y);
+    }
+  if (minX === Infinity) return readRaster(ctx);
+  const w = Math.max(1, maxX - minX);
+  const h = Math.max(1, maxY - minY);
+  const s = STROKE_SPAN / Math.max(w, h);
+  const ox = RASTER / 2 - ((minX + maxX) / 2) * s;
+  const oy = RASTER / 2 - ((minY + maxY) / 2) * s;
+  ctx.lineWidth = STROKE_WIDTH;
+  ctx.lineCap = 'round';
+  ctx.lineJoin = 'round';
+  ctx.strokeStyle = '#000';
+  for (const stroke of strokes) {
+    const first = stroke.points[0];
+    if (!first) continue;
+    ctx.beginPath();
+    ctx.moveTo(first.x * s + ox, first.y * s + oy);
+    for (const p of stroke.points) ctx.lineTo(p.x * s + ox, p.y * s + oy);
+    // A lone point gets a tenth of a raster pixel of length so that the round caps paint a disc
+    // (a tenth of a caller unit would be scaled up with the drawing and paint a bar instead).
+    if (stroke.points.length === 1) ctx.lineTo(first.x * s + ox + 0.1, first.y * s + oy);
+    ctx.stroke();
+  }
+  return readRaster(ctx);
+}
+
+/** Overlap of two rasters: glyph coverage weighs 0.6, the drawing's share on the glyph 0.4. */
+export function maskScore(glyph: Raster, drawn: Raster): number {
+  let g = 0;
+  let s = 0;
+  let b = 0;
+  const n = Math.min(glyph.length, drawn.length);
+  for (let i = 3; i < n; i += 8) {
+    const gi = glyph[i]! > INK_ALPHA;
+    const si = drawn[i]! > INK_ALPHA;
+    if (gi) g++;
+    if (si) s++;
+    if (gi && si) b++;
+  }
+  if (g === 0 || s === 0) return 0;
+  return ((100 * b) / g) * 0.6 + ((100 * b) / s) * 0.4;
+}
+
+function groupRight(group: readonly PenStroke[]): number {
+  let right = -Infinity;
+  for (const s of group) right = Math.max(right, s.maxX);
+  return right;
+}
+
+/** Splits strokes, in drawing order, into glyph groups by pause and horizontal gap. */
+export function groupStrokes(
+  strokes: readonly PenStroke[],
+  thresholds: GroupingThresholds = defaultThresholds,
+): PenStroke[][] {
+  const groups: PenStroke[][] = [];
+  for (const stroke of strokes) {
+    const group = groups[groups.length - 1];
+    if (group) {
+      const pause = stroke.startT - group[group.length - 1]!.endT;
+      const gap = stroke.minX - groupRight(group);
+      if (pause <= thresholds.pauseMs && gap <= thresholds.xGapPx) {
+        group.push(stroke);
+        continue;
+      }
+    }
+    groups.push([stroke]);
+  }
+  return groups;
+}
+
+/** Whether group i starts a new word: a long pause or a wide gap after the group before it. */
+export function startsNewWord(
+  groups: readonly (readonly PenStroke[])[],
+  index: number,
+  thresholds: GroupingThresholds = defaultThresholds,
+): boolean {
+  if (index <= 0) return false;
+  const before = groups[index - 1];
+  const first = groups[index]?.[0];
+  if (!before || !first) return false;
+  const pause = first.startT - before[before.length - 1]!.endT;
+  const gap = first.minX - groupRight(before);
+  return pause > thresholds.wordPauseMs || gap > thresholds.wordGapPx;
+}
+
+/** Draws every candidate's template. */
+export function buildModel(rasterize: Rasterizer): RecognizerModel {
+  const candidates = buildCandidates();
+  return { candidates, masks: candidates.map((c) => glyphMask(c.glyph, rasterize)), rasterize };
+}
+
+const loaded = new WeakMap<RecognizerHost, Promise<RecognizerModel>>();
+
+/**
+ * The recogniser's model, built at most once per host (once per page with the page's host): the
+ * templates are drawn after pending font loads finish, so the glyph font is drawn, not a fallback.
+ */
+export function loadRecognizer(host: RecognizerHost = pageHost): Promise<RecognizerModel> {
+  let pending = loaded.get(host);
+  if (!pending) {
+    pending = Promise.resolve()
+      .then(() => host.fontsReady())
+      .then(() => buildModel(host.rasterize));
+    loaded.set(host, pending);
+  }
+  return pending;
+}
+
+/** The five best candidates for one glyph group, best first; equal scores keep list order. */
+export function rankCandidates(model: RecognizerModel, group: readonly PenStroke[]): Candidate[] {
+  const drawn = strokeMask(group, model.rasterize);
+  const scored = model.candidates.map((candidate, i) => ({
+    candidate,
+    score: maskScore(model.masks[i]!, drawn),
+  }));
+  scored.sort((a, b) => b.score - a.score);
+  return scored.slice(0, 5).map((s) => s.candidate);
+}
+
+export function recognizeStrokes(
+  model: RecognizerModel,
+  strokes: readonly PenStroke[],
+  thresholds: GroupingThresholds = defaultThresholds,
+): GroupResult[] {
+  const groups = groupStrokes(strokes, thresholds);
+  return groups.map((group, i) => ({
+    ranked: rankCandidates(model, group),
+    pick: 0,
+    spaceBefore: startsNewWord(groups, i, thresholds),
+  }));
+}
+
+/** The Latin text of the picked candidates; a space only where a word break was found. */
+export function joinPicks(results: readonly GroupResult[]): string {
+  let text = '';
+  for (const r of results) {
+    if (r.spaceBefore) text += ' ';
+    text += r.ranked[r.pick]?.latin ?? '';
+  }
+  return text;
+}
+
+/** A stroke record from points and times, with its horizontal extent. */
+export function penStroke(points: Point[], startT = 0, endT = startT): PenStroke {
+  let minX = Infinity;
+  let maxX = -Infinity;
+  for (const p of points) {
+    minX = Math.min(minX, p.x);
+    maxX = Math.max(maxX, p.x);
+  }
+  return { points, startT, endT, minX, maxX };
+}
