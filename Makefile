@@ -41,7 +41,7 @@ lint: setup
 	@echo "== lint"
 	@npx eslint --max-warnings 0 .
 
-unit: setup
+unit: setup font
 	@echo "== unit tests"
 	@NO_COLOR=1 npx vitest run
 
