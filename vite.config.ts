@@ -28,6 +28,18 @@ function glyphFont(): Plugin {
 }
 
 /**
+ * The start page's Content-Security-Policy allows style sheets only from files. The dev server injects
+ * styles as <style> elements, so while serving (never in a build) inline styles are allowed too.
+ */
+function devStyles(): Plugin {
+  return {
+    name: 'velmora-dev-styles',
+    apply: 'serve',
+    transformIndexHtml: (html) => html.replace("style-src 'self'", "style-src 'self' 'unsafe-inline'"),
+  };
+}
+
+/**
  * The offline cache: a generated worker that precaches the whole build (page, script, style sheet,
  * bundled text faces, glyph font, icons, manifest) under MD5 revisions; hashed files under assets/
  * carry none. Navigations fall back to the start page. A new worker takes over at once and drops
@@ -65,7 +77,7 @@ const offlineCache = VitePWA({
 export default defineConfig({
   root: `${here}assets`,
   publicDir: `${here}assets/public`,
-  plugins: [preact(), glyphFont(), offlineCache],
+  plugins: [preact(), glyphFont(), devStyles(), offlineCache],
   build: {
     outDir: `${here}build/web`,
     emptyOutDir: true,
