@@ -35,9 +35,8 @@ inline constexpr std::string_view kMessageChannel = "velmora";
 
 // Sent with every page from the asset table. The page's own meta element carries the same policy.
 inline constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' data: blob:; "
-    "media-src 'self' data: blob:; worker-src 'self'; manifest-src 'self'; frame-src 'self' blob:; "
-    "object-src 'none'; base-uri 'none'; form-action 'none'";
+    "default-src 'self'; script-src 'self'; style-src 'self'; font-src 'self' data:; "
+    "img-src 'self' data: blob:; connect-src 'self' data: blob:; media-src 'self' data: blob:; "
+    "worker-src 'self'; manifest-src 'self'; object-src 'none'; base-uri 'self'; form-action 'none'";
 
 }  // namespace velmora

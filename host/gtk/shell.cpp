@@ -273,7 +273,9 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data
   if (GtkPageSetup* setup = webkit_print_operation_get_page_setup(operation)) {
     gtk_print_unix_dialog_set_page_setup(print_dialog, setup);
   }
-  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  // Not modal: GTK drops the delete event of a window that a modal dialog grabs, so closing the
+  // window would be ignored while the dialog is open. The dialog goes with its window.
+  gtk_window_set_modal(GTK_WINDOW(dialog), FALSE);
   gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
   auto job = std::make_unique<PrintJob>();
   g_object_ref(operation);
