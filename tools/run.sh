@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Starts the program: the built page on a local address.
+# Starts the program: the desktop window built by `make build`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "Velmora is at http://127.0.0.1:4173/ (Ctrl+C stops it)"
-exec npx vite preview --host 127.0.0.1 --port 4173 --strictPort --logLevel warn
+exec build/cmake/host/velmora
