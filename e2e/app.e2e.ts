@@ -28,7 +28,9 @@ test.describe('documents', () => {
   test('first start shows the two samples, d1 current, and stores them', async ({ page }) => {
     const errors = collectErrors(page);
     await page.addInitScript(() => {
-      document.addEventListener('securitypolicyviolation', (e) => console.error(`CSP: ${e.violatedDirective} ${e.blockedURI}`));
+      const seen: string[] = [];
+      (window as unknown as { cspViolations: string[] }).cspViolations = seen;
+      document.addEventListener('securitypolicyviolation', (e) => seen.push(`${e.violatedDirective} ${e.blockedURI}`));
     });
     await page.goto('/');
     expect(await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content')).toContain("script-src 'self'");
@@ -44,6 +46,7 @@ test.describe('documents', () => {
     await expect(page.locator('.write-title')).toHaveValue('Umuntu ngumuntu ngabantu');
     await expect(page.locator('.tab[data-tab="write"]')).toHaveAttribute('aria-current', 'page');
     expect(errors).toEqual([]);
+    expect(await page.evaluate(() => (window as unknown as { cspViolations: string[] }).cspViolations)).toEqual([]);
   });
 
   test('create, open and delete', async ({ page }) => {
