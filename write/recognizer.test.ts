@@ -259,6 +259,17 @@ describe('with the built glyph font', () => {
     expect(misses).toEqual([]);
   });
 
+  it('ranks exactly as maskScore orders the templates', () => {
+    const group = skeletonStrokes(skeletonPoints(skeletons.get(model.candidates[50]!.glyph)!)).slice(0, 1);
+    const drawn = strokeMask(group, host.rasterize);
+    const byScore = model.candidates
+      .map((c, i) => ({ c, s: maskScore(model.masks[i]!, drawn) }))
+      .sort((a, b) => b.s - a.s)
+      .slice(0, 5)
+      .map((x) => x.c);
+    expect(rankCandidates(model, group)).toEqual(byScore);
+  });
+
   it('reads skeletons written side by side as glyphs of one word, and a far one as the next word', () => {
     // Pen strokes at pad size (a glyph about 80 px tall), starting at x = left, written from t0 on.
     const write = (latin: string, left: number, t0: number) => {

@@ -266,13 +266,55 @@ export function loadRecognizer(host: RecognizerHost = pageHost): Promise<Recogni
   return pending;
 }
 
-/** The five best candidates for one glyph group, best first; equal scores keep list order. */
+/** The sampled pixels of a raster (every second byte quadruple) that hold ink, as 0/1 flags. */
+interface InkSamples {
+  flags: Uint8Array;
+  count: number;
+}
+
+function inkSamples(raster: Raster): InkSamples {
+  const flags = new Uint8Array(raster.length >> 3);
+  let count = 0;
+  for (let i = 3, k = 0; i < raster.length; i += 8, k++)
+    if (raster[i]! > INK_ALPHA) {
+      flags[k] = 1;
+      count++;
+    }
+  return { flags, count };
+}
+
+// Template samples are worked out once per template raster and kept as long as the raster lives.
+const templateSamples = new WeakMap<Raster, InkSamples>();
+
+function samplesOf(raster: Raster): InkSamples {
+  let s = templateSamples.get(raster);
+  if (!s) {
+    s = inkSamples(raster);
+    templateSamples.set(raster, s);
+  }
+  return s;
+}
+
+/**
+ * The five best candidates for one glyph group, best first; equal scores keep list order. The score
+ * is maskScore's, counted over the drawing's ink samples only, against each template's samples.
+ */
 export function rankCandidates(model: RecognizerModel, group: readonly PenStroke[]): Candidate[] {
-  const drawn = strokeMask(group, model.rasterize);
-  const scored = model.candidates.map((candidate, i) => ({
-    candidate,
-    score: maskScore(model.masks[i]!, drawn),
-  }));
+  const drawn = inkSamples(strokeMask(group, model.rasterize));
+  const inked: number[] = [];
+  drawn.flags.forEach((f, k) => {
+    if (f) inked.push(k);
+  });
+  const scored = model.candidates.map((candidate, i) => {
+    const glyph = samplesOf(model.masks[i]!);
+    let both = 0;
+    for (const k of inked) both += glyph.flags[k]!;
+    const score =
+      glyph.count === 0 || drawn.count === 0
+        ? 0
+        : ((100 * both) / glyph.count) * 0.6 + ((100 * both) / drawn.count) * 0.4;
+    return { candidate, score };
+  });
   scored.sort((a, b) => b.score - a.score);
   return scored.slice(0, 5).map((s) => s.candidate);
 }

@@ -1,0 +1,308 @@
+/**
+ * The handwriting recogniser against the glyph font: template build time, time per ranking, top-1 and
+ * top-5 accuracy on synthetic handwriting made from every candidate's skeleton, the trace check's
+ * score of each trace syllable's own skeleton and of random scribbles, and the font's size.
+ *
+ * The synthetic handwriting is fixed (seed and variation below) and is not tuned to the font: random
+ * scale, slant and rotation of a few degrees, wobble along the strokes, uneven stroke endings.
+ */
+import { readFileSync } from 'node:fs';
+import { performance } from 'node:perf_hooks';
+import { brotliCompressSync } from 'node:zlib';
+import { createCanvas } from '@napi-rs/canvas';
+import { GROUPS, VOWELS, composeSyllable } from '../script';
+import {
+  GLYPH_FONT,
+  buildModel,
+  penStroke,
+  rankCandidates,
+  type PenStroke,
+  type Point,
+} from '../write/recognizer';
+import { FONT_FILE, nodeHost } from '../write/testing/nodeCanvas';
+import {
+  readSkeletons,
+  skeletonPoints,
+  skeletonsByGlyph,
+  type GlyphSkeleton,
+} from '../write/testing/skeletons';
+
+const SEED = 20261213;
+const SAMPLES_PER_CANDIDATE = 24;
+const SCRIBBLES = 300;
+
+/** mulberry32: small, fast, and the same sequence everywhere. */
+function rng(seed: number) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+type Rand = () => number;
+const between = (r: Rand, lo: number, hi: number) => lo + (hi - lo) * r();
+
+function median(xs: number[]): number {
+  const s = [...xs].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m]! : (s[m - 1]! + s[m]!) / 2;
+}
+
+/** Points every `step` units along a polyline (ends kept). */
+function resample(path: Point[], step: number): Point[] {
+  if (path.length < 2) return path.map((p) => ({ ...p }));
+  const out: Point[] = [{ ...path[0]! }];
+  for (let i = 1; i < path.length; i++) {
+    const a = path[i - 1]!;
+    const b = path[i]!;
+    const len = Math.hypot(b.x - a.x, b.y - a.y);
+    const n = Math.max(1, Math.ceil(len / step));
+    for (let k = 1; k <= n; k++) out.push({ x: a.x + ((b.x - a.x) * k) / n, y: a.y + ((b.y - a.y) * k) / n });
+  }
+  return out;
+}
+
+/** Lengthens (positive) or shortens (negative) a polyline's end by d units along its last direction. */
+function adjustEnd(path: Point[], d: number): Point[] {
+  if (path.length < 2) return path;
+  const out = path.map((p) => ({ ...p }));
+  if (d >= 0) {
+    const a = out[out.length - 2]!;
+    const b = out[out.length - 1]!;
+    const len = Math.hypot(b.x - a.x, b.y - a.y) || 1;
+    b.x += ((b.x - a.x) / len) * d;
+    b.y += ((b.y - a.y) / len) * d;
+    return out;
+  }
+  let cut = -d;
+  while (out.length > 2 && cut > 0) {
+    const a = out[out.length - 2]!;
+    const b = out[out.length - 1]!;
+    const len = Math.hypot(b.x - a.x, b.y - a.y);
+    if (len > cut) {
+      b.x -= ((b.x - a.x) / len) * cut;
+      b.y -= ((b.y - a.y) / len) * cut;
+      return out;
+    }
+    cut -= len;
+    out.pop();
+  }
+  return out;
+}
+
+/** One hand-written sample of a skeleton (font units, y down), at pad size (about 100 px tall). */
+function handwrite(paths: Point[][], r: Rand): PenStroke[] {
+  const all = paths.flat();
+  const minY = Math.min(...all.map((p) => p.y));
+  const maxY = Math.max(...all.map((p) => p.y));
+  const minX = Math.min(...all.map((p) => p.x));
+  const maxX = Math.max(...all.map((p) => p.x));
+  const size = Math.max(maxX - minX, maxY - minY);
+  const cx = (minX + maxX) / 2;
+  const cy = (minY + maxY) / 2;
+  const scale = (100 / size) * between(r, 0.7, 1.3);
+  const sx = scale * between(r, 0.92, 1.08);
+  const sy = scale * between(r, 0.92, 1.08);
+  const slant = Math.tan((between(r, -10, 10) * Math.PI) / 180);
+  const rot = (between(r, -5, 5) * Math.PI) / 180;
+  const cos = Math.cos(rot);
+  const sin = Math.sin(rot);
+  const wobble = 0.025 * size; // amplitude of the hand's wander, font units
+  const strokes: PenStroke[] = [];
+  let t = 0;
+  for (const path of paths) {
+    let pts = path;
+    if (pts.length >= 2) {
+      // Uneven endings: each end a little long or short (up to 8 % of the glyph).
+      pts = adjustEnd(pts, between(r, -0.08, 0.08) * size);
+      pts = adjustEnd([...pts].reverse(), between(r, -0.08, 0.08) * size).reverse();
+      pts = resample(pts, size / 40);
+    }
+    // Wobble: a slow wander in x and y along the stroke plus a little jitter per point.
+    const fx = between(r, 0.5, 2);
+    const fy = between(r, 0.5, 2);
+    const px = between(r, 0, 2 * Math.PI);
+    const py = between(r, 0, 2 * Math.PI);
+    const n = Math.max(1, pts.length - 1);
+    const out = pts.map((p, i) => {
+      const u = i / n;
+      const x = p.x + wobble * Math.sin(2 * Math.PI * fx * u + px) + between(r, -0.3, 0.3) * wobble;
+      const y = p.y + wobble * Math.sin(2 * Math.PI * fy * u + py) + between(r, -0.3, 0.3) * wobble;
+      // Centre, slant (x leans with height), rotate, scale to the pad.
+      const dx = x - cx - slant * (y - cy);
+      const dy = y - cy;
+      return { x: 200 + (dx * cos - dy * sin) * sx, y: 150 + (dx * sin + dy * cos) * sy };
+    });
+    strokes.push(penStroke(out, t, t + 80 + 20 * out.length));
+    t += 200 + 20 * out.length;
+  }
+  return strokes;
+}
+
+// ---- The trace check (320 px area, glyph at 240 px, line 17, rounded percentages) ----
+
+const TRACE = 320;
+
+function traceGlyphSize(
+  ctx: { font: string; measureText(t: string): { width: number } },
+  glyph: string,
+): number {
+  ctx.font = `240px ${GLYPH_FONT}`;
+  const w = ctx.measureText(glyph).width || 1;
+  return w > 0.78 * TRACE ? Math.floor((240 * 0.78 * TRACE) / w) : 240;
+}
+
+function traceScore(glyph: string, strokes: Point[][]): number | null {
+  const g = createCanvas(TRACE, TRACE).getContext('2d');
+  const size = traceGlyphSize(g, glyph);
+  g.font = `${size}px ${GLYPH_FONT}`;
+  g.textAlign = 'center';
+  g.textBaseline = 'middle';
+  g.fillStyle = '#000';
+  g.fillText(glyph, TRACE / 2, TRACE / 2);
+  const s = createCanvas(TRACE, TRACE).getContext('2d');
+  s.lineWidth = 17;
+  s.lineCap = 'round';
+  s.lineJoin = 'round';
+  s.strokeStyle = '#000';
+  for (const st of strokes) {
+    const first = st[0];
+    if (!first) continue;
+    s.beginPath();
+    s.moveTo(first.x, first.y);
+    for (const p of st) s.lineTo(p.x, p.y);
+    if (st.length === 1) s.lineTo(first.x + 0.1, first.y);
+    s.stroke();
+  }
+  const ga = g.getImageData(0, 0, TRACE, TRACE).data;
+  const sa = s.getImageData(0, 0, TRACE, TRACE).data;
+  let G = 0;
+  let S = 0;
+  let B = 0;
+  for (let i = 3; i < ga.length; i += 8) {
+    const gi = ga[i]! > 40;
+    const si = sa[i]! > 40;
+    G += +gi;
+    S += +si;
+    B += +(gi && si);
+  }
+  if (!G || !S) return null;
+  const cov = Math.round((100 * B) / G);
+  const prec = Math.round((100 * B) / S);
+  return Math.round(cov * 0.6 + prec * 0.4);
+}
+
+/** A glyph's skeleton where the trace screen shows the glyph (canvas units). */
+function skeletonOnTrace(sk: GlyphSkeleton, glyph: string): Point[][] {
+  const ctx = createCanvas(TRACE, TRACE).getContext('2d');
+  const px = traceGlyphSize(ctx, glyph) / 2048;
+  return sk.paths.map((path) =>
+    path.map(([x, y]) => ({ x: TRACE / 2 + (x - sk.advance / 2) * px, y: TRACE / 2 - (y - 541) * px })),
+  );
+}
+
+/** A random scribble over the glyph area: one to four wandering strokes. */
+function scribble(r: Rand): Point[][] {
+  const strokes: Point[][] = [];
+  const count = 1 + Math.floor(r() * 4);
+  for (let k = 0; k < count; k++) {
+    let x = between(r, 60, 260);
+    let y = between(r, 60, 260);
+    let dir = between(r, 0, 2 * Math.PI);
+    const pts: Point[] = [{ x, y }];
+    const n = 5 + Math.floor(r() * 20);
+    for (let i = 0; i < n; i++) {
+      dir += between(r, -1.2, 1.2);
+      const step = between(r, 5, 25);
+      x = Math.min(300, Math.max(20, x + Math.cos(dir) * step));
+      y = Math.min(300, Math.max(20, y + Math.sin(dir) * step));
+      pts.push({ x, y });
+    }
+    strokes.push(pts);
+  }
+  return strokes;
+}
+
+function main() {
+  const host = nodeHost();
+  const skeletons = skeletonsByGlyph(readSkeletons());
+
+  buildModel(host.rasterize); // warm the font and canvas once
+  const builds: number[] = [];
+  let model = buildModel(host.rasterize);
+  for (let i = 0; i < 5; i++) {
+    const t0 = performance.now();
+    model = buildModel(host.rasterize);
+    builds.push(performance.now() - t0);
+  }
+  console.log(
+    `templates: ${model.candidates.length} candidates, build ${median(builds).toFixed(1)} ms (median of 5)`,
+  );
+
+  const r = rng(SEED);
+  let top1 = 0;
+  let top5 = 0;
+  let total = 0;
+  let rankMs = 0;
+  const confusions = new Map<string, number>();
+  for (const c of model.candidates) {
+    const sk = skeletons.get(c.glyph);
+    if (!sk) throw new Error(`no skeleton for ${c.latin}`);
+    const paths = skeletonPoints(sk);
+    for (let k = 0; k < SAMPLES_PER_CANDIDATE; k++) {
+      const strokes = handwrite(paths, r);
+      const t0 = performance.now();
+      const ranked = rankCandidates(model, strokes);
+      rankMs += performance.now() - t0;
+      total++;
+      if (ranked[0] === c) top1++;
+      else {
+        const key = `${c.latin}→${ranked[0]?.latin}`;
+        confusions.set(key, (confusions.get(key) ?? 0) + 1);
+      }
+      if (ranked.includes(c)) top5++;
+    }
+  }
+  console.log(`ranking: ${(rankMs / total).toFixed(3)} ms per glyph (${total} rankings)`);
+  console.log(
+    `synthetic handwriting (${SAMPLES_PER_CANDIDATE} per candidate, seed ${SEED}): top-1 ${((100 * top1) / total).toFixed(1)} %, top-5 ${((100 * top5) / total).toFixed(1)} %`,
+  );
+  const worst = [...confusions].sort((a, b) => b[1] - a[1]).slice(0, 12);
+  console.log(`most frequent confusions: ${worst.map(([k, n]) => `${k} ×${n}`).join(', ')}`);
+
+  const traceScores: { glyph: string; latin: string; score: number }[] = [];
+  for (const group of GROUPS)
+    for (const letter of group.cons)
+      for (const vowel of VOWELS) {
+        const { g, latin } = composeSyllable(letter, vowel, false);
+        const sk = skeletons.get(g);
+        if (!sk) throw new Error(`no skeleton for ${latin}`);
+        traceScores.push({ glyph: g, latin, score: traceScore(g, skeletonOnTrace(sk, g)) ?? 0 });
+      }
+  const scores = traceScores.map((t) => t.score);
+  const low = traceScores.filter((t) => t.score < 90);
+  console.log(
+    `trace, own skeleton (${traceScores.length} syllables): min ${Math.min(...scores)} %, median ${median(scores)} %, below 90 %: ${low.length}${low.length ? ` (${low.map((t) => `${t.latin} ${t.score}`).join(', ')})` : ''}`,
+  );
+
+  const rs = rng(SEED + 1);
+  const scribbleScores: number[] = [];
+  for (let i = 0; i < SCRIBBLES; i++) {
+    const target = traceScores[Math.floor(rs() * traceScores.length)]!;
+    const g = target.glyph;
+    scribbleScores.push(traceScore(g, scribble(rs)) ?? 0);
+  }
+  console.log(
+    `trace, random scribbles (${SCRIBBLES}): median ${median(scribbleScores)} %, max ${Math.max(...scribbleScores)} %, at or above 50 %: ${scribbleScores.filter((s) => s >= 50).length}`,
+  );
+
+  const ttf = readFileSync(FONT_FILE);
+  console.log(
+    `font: ${(ttf.length / 1024).toFixed(1)} KB raw, ${(brotliCompressSync(ttf).length / 1024).toFixed(1)} KB brotli`,
+  );
+}
+
+main();
