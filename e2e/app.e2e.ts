@@ -49,6 +49,22 @@ test.describe('documents', () => {
     expect(await page.evaluate(() => (window as unknown as { cspViolations: string[] }).cspViolations)).toEqual([]);
   });
 
+  test('without the glyph font the page still works, in the serif fallback', async ({ page }) => {
+    const errors = collectErrors(page);
+    await page.route('**/fonts/MandombeSingle.ttf', (route) => route.fulfill({ status: 404, body: '' }));
+    await page.goto('/');
+    await expect(cards(page)).toHaveCount(2);
+    const status = await page.evaluate(async () => {
+      await document.fonts.load('16px MandombeSingle', '\ue4b0').catch(() => undefined);
+      return [...document.fonts].find((f) => f.family === 'MandombeSingle')?.status;
+    });
+    expect(status).toBe('error');
+    await page.getByRole('button', { name: 'New document' }).click();
+    await page.locator('.type-along textarea').fill('kua');
+    await expect(page.getByTestId('type-along-glyphs')).toHaveText('\ue4b0');
+    expect(errors.filter((e) => !e.includes('404'))).toEqual([]);
+  });
+
   test('create, open and delete', async ({ page }) => {
     await page.goto('/');
     await page.getByRole('button', { name: 'New document' }).click();
