@@ -1,4 +1,5 @@
 // The program's fixed configuration: identity, window and the origin the page is served from.
+// (The version number lives in host/CMakeLists.txt, for the package and resource files.)
 #pragma once
 
 #include <string_view>
@@ -15,7 +16,6 @@ struct WindowConfig {
 };
 
 inline constexpr std::string_view kProductName = "Velmora";
-inline constexpr std::string_view kVersion = "0.8.0";
 inline constexpr std::string_view kAppId = "dev.velmora.desktop";
 // Window class and the folder name under the XDG data and cache homes.
 inline constexpr std::string_view kProgramName = "velmora";
