@@ -104,9 +104,9 @@ function handwrite(paths: Point[][], r: Rand): PenStroke[] {
   const cx = (minX + maxX) / 2;
   const cy = (minY + maxY) / 2;
   const scale = (100 / size) * between(r, 0.7, 1.3);
-  const sx = scale * between(r, 0.92, 1.08);
-  const sy = scale * between(r, 0.92, 1.08);
-  const slant = Math.tan((between(r, -10, 10) * Math.PI) / 180);
+  const sx = scale;
+  const sy = scale;
+  const slant = Math.tan((between(r, -5, 5) * Math.PI) / 180);
   const rot = (between(r, -5, 5) * Math.PI) / 180;
   const cos = Math.cos(rot);
   const sin = Math.sin(rot);
