@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "assets.hpp"
 #include "config.hpp"
@@ -45,6 +46,9 @@ struct ShellConfig {
   AssetTable assets;
   std::string start_path{kStartPath};
   std::map<std::string, Command, std::less<>> commands;
+  // Scripts run at document start after the bridge; empty in the program itself (tests and
+  // benchmarks add theirs).
+  std::vector<std::string> extra_scripts;
 };
 
 // Builds the window and web view and runs until the window is closed or the process is asked to

@@ -1,8 +1,7 @@
 #include "save_download.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
@@ -14,116 +13,257 @@ constexpr std::string_view kDefaultName = "velmora-export";
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-// Reads {"name": string, "data": [0..255, ...]} without building a document tree, so a list of
-// millions of numbers costs one byte each.
-class SaveArgsReader : public nlohmann::json_sax<nlohmann::json> {
+// Reads the command's arguments, {"name": string, "data": [0..255, ...]}, straight from the JSON
+// text: a file of a few megabytes arrives as tens of megabytes of numbers, so the byte list has a
+// tight loop of its own. Other members are checked as JSON and skipped.
+class ArgsReader {
  public:
+  explicit ArgsReader(std::string_view text) : s_(text) {}
+
   std::string name;
   std::vector<unsigned char> data;
-  bool have_name = false;
-  bool have_data = false;
   std::string problem;
 
-  bool null() override { return in_data() ? fail(kBadByte) : scalar(); }
-  bool boolean(bool) override { return in_data() ? fail(kBadByte) : scalar(); }
-  bool number_integer(number_integer_t v) override {
-    if (in_data()) return v >= 0 && v <= 255 ? push(static_cast<unsigned char>(v)) : fail(kBadByte);
-    return scalar();
-  }
-  bool number_unsigned(number_unsigned_t v) override {
-    if (in_data()) return v <= 255 ? push(static_cast<unsigned char>(v)) : fail(kBadByte);
-    return scalar();
-  }
-  bool number_float(number_float_t, const string_t&) override {
-    return in_data() ? fail(kBadByte) : scalar();
-  }
-  bool string(string_t& s) override {
-    if (in_data()) return fail(kBadByte);
-    if (depth_ == 1 && key_ == Key::name) {
-      name = std::move(s);
-      have_name = true;
-      return true;
+  bool read() {
+    bool have_name = false, have_data = false;
+    skip_ws();
+    if (!eat('{')) return fail(at_end() ? kNotJson : kBadShape);
+    skip_ws();
+    if (!eat('}')) {
+      while (true) {
+        skip_ws();
+        std::string key;
+        if (!string(key)) return false;
+        skip_ws();
+        if (!eat(':')) return fail(kNotJson);
+        skip_ws();
+        if (key == "name") {
+          if (have_name) return fail("repeated argument name");
+          have_name = true;
+          if (peek() != '"') return fail(kBadShape);
+          if (!string(name)) return false;
+        } else if (key == "data") {
+          if (have_data) return fail("repeated argument data");
+          have_data = true;
+          if (peek() != '[') return fail(kBadShape);
+          if (!byte_list()) return false;
+        } else if (!skip_value(1)) {
+          return false;
+        }
+        skip_ws();
+        if (eat(',')) continue;
+        if (eat('}')) break;
+        return fail(kNotJson);
+      }
     }
-    return scalar();
-  }
-  bool binary(binary_t&) override { return fail(kBadShape); }
-  bool start_object(std::size_t) override {
-    if (in_data()) return fail(kBadByte);
-    if (depth_ == 0) {
-      depth_ = 1;
-      return true;
-    }
-    if (depth_ == 1 && key_ != Key::other) return fail(kBadShape);
-    ++depth_;
+    skip_ws();
+    if (!at_end()) return fail(kNotJson);
+    if (!have_name) return fail("name is missing");
+    if (!have_data) return fail("data is missing");
     return true;
-  }
-  bool key(string_t& k) override {
-    if (depth_ != 1) return true;
-    if (k == "name") {
-      if (seen_name_) return fail("repeated argument name");
-      seen_name_ = true;
-      key_ = Key::name;
-    } else if (k == "data") {
-      if (seen_data_) return fail("repeated argument data");
-      seen_data_ = true;
-      key_ = Key::data;
-    } else {
-      key_ = Key::other;
-    }
-    return true;
-  }
-  bool end_object() override {
-    --depth_;
-    return true;
-  }
-  bool start_array(std::size_t) override {
-    if (depth_ == 0) return fail(kBadShape);
-    if (in_data()) return fail(kBadByte);
-    if (depth_ == 1 && key_ == Key::data) {
-      have_data = true;
-      data_open_ = true;
-      ++depth_;
-      return true;
-    }
-    if (depth_ == 1 && key_ == Key::name) return fail(kBadShape);
-    ++depth_;
-    return true;
-  }
-  bool end_array() override {
-    data_open_ = false;
-    --depth_;
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    if (problem.empty()) problem = "arguments are not JSON";
-    return false;
   }
 
  private:
-  enum class Key { other, name, data };
+  static constexpr const char* kNotJson = "arguments are not JSON";
   static constexpr const char* kBadByte = "data must be a list of integers 0 to 255";
   static constexpr const char* kBadShape = "name must be a string and data a list";
+  static constexpr int kMaxDepth = 64;
 
-  bool in_data() const { return data_open_ && depth_ == 2; }
-  bool push(unsigned char b) {
-    data.push_back(b);
+  bool at_end() const { return i_ >= s_.size(); }
+  char peek() const { return at_end() ? '\0' : s_[i_]; }
+  bool eat(char c) {
+    if (peek() != c || at_end()) return false;
+    ++i_;
     return true;
   }
-  bool scalar() {
-    if (depth_ == 0) return fail(kBadShape);
-    if (depth_ == 1 && key_ != Key::other) return fail(kBadShape);
-    return true;
+  void skip_ws() {
+    while (!at_end() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
   }
   bool fail(const char* why) {
     if (problem.empty()) problem = why;
     return false;
   }
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
 
-  int depth_ = 0;
-  Key key_ = Key::other;
-  bool data_open_ = false;
-  bool seen_name_ = false;
-  bool seen_data_ = false;
+  bool byte_list() {
+    ++i_;  // '['
+    skip_ws();
+    if (eat(']')) return true;
+    data.reserve(s_.size() / 4);
+    while (true) {
+      skip_ws();
+      const char c = peek();
+      if (!digit(c)) return fail(c == '-' || c == '"' || c == '[' || c == '{' || c == 'n' || c == 't' ||
+                                         c == 'f'
+                                     ? kBadByte
+                                     : kNotJson);
+      unsigned value = 0;
+      if (c == '0') {
+        ++i_;
+      } else {
+        while (!at_end() && digit(s_[i_])) {
+          value = value * 10 + static_cast<unsigned>(s_[i_] - '0');
+          if (value > 255) return fail(kBadByte);
+          ++i_;
+        }
+      }
+      if (peek() == '.' || peek() == 'e' || peek() == 'E' || digit(peek())) return fail(kBadByte);
+      data.push_back(static_cast<unsigned char>(value));
+      skip_ws();
+      if (eat(',')) continue;
+      if (eat(']')) return true;
+      return fail(kNotJson);
+    }
+  }
+
+  static void put_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  bool hex4(std::uint32_t& out) {
+    if (i_ + 4 > s_.size()) return false;
+    out = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = s_[i_++];
+      out <<= 4;
+      if (c >= '0' && c <= '9') out |= static_cast<std::uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f') out |= static_cast<std::uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') out |= static_cast<std::uint32_t>(c - 'A' + 10);
+      else return false;
+    }
+    return true;
+  }
+
+  bool string(std::string& out) {
+    if (!eat('"')) return fail(kNotJson);
+    out.clear();
+    while (true) {
+      if (at_end()) return fail(kNotJson);
+      const char c = s_[i_++];
+      if (c == '"') return true;
+      if (static_cast<unsigned char>(c) < 0x20) return fail(kNotJson);
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (at_end()) return fail(kNotJson);
+      switch (s_[i_++]) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          std::uint32_t cp = 0;
+          if (!hex4(cp)) return fail(kNotJson);
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return fail(kNotJson);  // a lone low surrogate
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            std::uint32_t low = 0;
+            if (!eat('\\') || !eat('u') || !hex4(low) || low < 0xDC00 || low > 0xDFFF) {
+              return fail(kNotJson);
+            }
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          }
+          put_utf8(out, cp);
+          break;
+        }
+        default:
+          return fail(kNotJson);
+      }
+    }
+  }
+
+  bool literal(std::string_view word) {
+    if (s_.substr(i_, word.size()) != word) return fail(kNotJson);
+    i_ += word.size();
+    return true;
+  }
+
+  bool number() {
+    eat('-');
+    if (eat('0')) {
+    } else if (digit(peek())) {
+      while (digit(peek())) ++i_;
+    } else {
+      return fail(kNotJson);
+    }
+    if (eat('.')) {
+      if (!digit(peek())) return fail(kNotJson);
+      while (digit(peek())) ++i_;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+      ++i_;
+      if (peek() == '+' || peek() == '-') ++i_;
+      if (!digit(peek())) return fail(kNotJson);
+      while (digit(peek())) ++i_;
+    }
+    return true;
+  }
+
+  bool skip_value(int depth) {
+    if (depth > kMaxDepth) return fail("arguments are nested too deeply");
+    std::string ignored;
+    switch (peek()) {
+      case '"':
+        return string(ignored);
+      case 't':
+        return literal("true");
+      case 'f':
+        return literal("false");
+      case 'n':
+        return literal("null");
+      case '[':
+        ++i_;
+        skip_ws();
+        if (eat(']')) return true;
+        while (true) {
+          skip_ws();
+          if (!skip_value(depth + 1)) return false;
+          skip_ws();
+          if (eat(',')) continue;
+          if (eat(']')) return true;
+          return fail(kNotJson);
+        }
+      case '{':
+        ++i_;
+        skip_ws();
+        if (eat('}')) return true;
+        while (true) {
+          skip_ws();
+          if (!string(ignored)) return false;
+          skip_ws();
+          if (!eat(':')) return fail(kNotJson);
+          skip_ws();
+          if (!skip_value(depth + 1)) return false;
+          skip_ws();
+          if (eat(',')) continue;
+          if (eat('}')) return true;
+          return fail(kNotJson);
+        }
+      default:
+        return number();
+    }
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
 };
 
 }  // namespace
@@ -200,15 +340,8 @@ Reply save_into(const std::filesystem::path& folder, std::string_view name,
 }
 
 Reply save_download(std::string_view args_json) {
-  SaveArgsReader reader;
-  const bool parsed = nlohmann::json::sax_parse(args_json.begin(), args_json.end(), &reader,
-                                                nlohmann::json::input_format_t::json, true);
-  if (!parsed || !reader.have_name || !reader.have_data) {
-    const std::string why = !reader.problem.empty() ? reader.problem
-                            : !reader.have_name     ? "name is missing"
-                                                    : "data is missing";
-    return {false, "invalid arguments: " + why};
-  }
+  ArgsReader reader(args_json);
+  if (!reader.read()) return {false, "invalid arguments: " + reader.problem};
   const auto folder = platform::downloads_folder();
   if (!folder) return {false, "unknown path"};
   return save_into(*folder, reader.name, reader.data);

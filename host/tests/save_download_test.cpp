@@ -330,7 +330,7 @@ TEST_F(SaveInto, AFailedWriteReportsAndKeepsTheFile) {
 }
 
 TEST(SaveDownloadCommand, RejectsMalformedArguments) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {"", "invalid arguments: arguments are not JSON"},
       {"{\"name\":\"a\",\"data\":[1]} x", "invalid arguments: arguments are not JSON"},
       {"[]", "invalid arguments: name must be a string and data a list"},
@@ -349,6 +349,17 @@ TEST(SaveDownloadCommand, RejectsMalformedArguments) {
       {"{\"name\":\"a\",\"data\":[null]}", "invalid arguments: data must be a list of integers 0 to 255"},
       {"{\"name\":\"a\",\"name\":\"b\",\"data\":[]}", "invalid arguments: repeated argument name"},
       {"{\"name\":\"\\ud800\",\"data\":[]}", "invalid arguments: arguments are not JSON"},
+      {"{\"name\":\"\\udc00\",\"data\":[]}", "invalid arguments: arguments are not JSON"},
+      {"{\"name\":\"a\",\"data\":[01]}", "invalid arguments: data must be a list of integers 0 to 255"},
+      {"{\"name\":\"a\",\"data\":[1e2]}", "invalid arguments: data must be a list of integers 0 to 255"},
+      {"{\"name\":\"a\",\"data\":[1,]}", "invalid arguments: arguments are not JSON"},
+      {"{\"name\":\"a\",\"data\":[1 2]}", "invalid arguments: arguments are not JSON"},
+      {"{\"name\":\"a\",\"data\":[1]", "invalid arguments: arguments are not JSON"},
+      {"{\"name\":\"a\nb\",\"data\":[1]}", "invalid arguments: arguments are not JSON"},
+      {"{\"name\":\"a\",\"data\":[1],\"x\":tru}", "invalid arguments: arguments are not JSON"},
+      {"{\"name\":\"a\",\"data\":[1],\"x\":-}", "invalid arguments: arguments are not JSON"},
+      {"{\"name\":\"a\",\"data\":[1],\"x\":" + std::string(100, '[') + std::string(100, ']') + "}",
+       "invalid arguments: arguments are nested too deeply"},
   };
   for (const auto& [args, error] : cases) {
     const Reply r = velmora::save_download(args);
@@ -360,10 +371,14 @@ TEST(SaveDownloadCommand, RejectsMalformedArguments) {
 
 TEST(SaveDownloadCommand, SavesIntoTheUsersDownloadsFolder) {
   const Reply r = velmora::save_download(
-      "{\"data\":[0,1,255,10],\"other\":{\"data\":[999],\"name\":7},\"name\":\"../r\\u00e9sum\\u00e9.bin\"}");
+      " { \"data\" : [ 0 , 1,255,10 ] , \"other\":{\"data\":[999.5e-3,true,null],\"name\":7},"
+      "\"name\":\"../r\\u00e9sum\\u00e9 \\ud83d\\ude00\\t\\\"q\\\".bin\"}\n");
   ASSERT_TRUE(r.ok) << r.text;
-  EXPECT_EQ(r.text, (kHome.home / "Saved files" / "résumé.bin").string());
+  EXPECT_EQ(r.text, (kHome.home / "Saved files" / "résumé 😀\t\"q\".bin").string());
   EXPECT_EQ(read_text(r.text), std::string("\x00\x01\xff\x0a", 4));
+  const Reply empty = velmora::save_download("{\"name\":\"empty.bin\",\"data\":[]}");
+  ASSERT_TRUE(empty.ok) << empty.text;
+  EXPECT_EQ(read_text(empty.text), "");
 }
 
 }  // namespace
