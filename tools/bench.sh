@@ -11,3 +11,8 @@ for entry in bench/*.bench.ts; do
   echo "== bench/$name"
   node "$out/$name/$name.bench.js"
 done
+# The desktop host (bench/host): start-up and memory beside a bare WebKitGTK window, a 10 MiB save.
+if [[ -x build/cmake/bench/host/velmora-bench-driver ]]; then
+  echo "== bench/host"
+  bash bench/host/run.sh build/cmake build/web
+fi
