@@ -135,7 +135,8 @@ bridge)
   run_probe /__test/bridge.html bridge
   expect_passes "$work/bridge.out" bridge-object save-download unknown-command malformed-arguments \
     message-without-token frames-get-no-bridge content-security-policy-header served-files \
-    font-face-loads app-font-in-document-fonts foreign-frame-refused top-navigation-refused
+    font-face-loads app-font-in-document-fonts foreign-frame-refused page-downloads-take-free-names \
+    top-navigation-refused
   grep -q '^DONE$' "$work/bridge.out" || fail "the bridge page did not finish"
   # The exact bytes the page sent: 0..255 then 255..0.
   for i in $(seq 0 255) $(seq 255 -1 0); do printf "\\$(printf %03o "$i")"; done >"$work/expected.bin"
@@ -143,8 +144,13 @@ bridge)
     grep -qxF "SAVED $downloads/$f" "$work/bridge.out" || fail "path of $f not returned"
     cmp -s "$downloads/$f" "$work/expected.bin" && pass "$f holds the exact bytes" || fail "$f differs"
   done
+  # Downloads the page starts itself get free names too.
+  [[ $(cat "$downloads/dl.txt" 2>/dev/null) == "first download" ]] && pass "page download saved as dl.txt" ||
+    fail "dl.txt: $(ls "$downloads")"
+  [[ $(cat "$downloads/dl (2).txt" 2>/dev/null) == "second download" ]] && pass "second one as dl (2).txt" ||
+    fail "dl (2).txt: $(ls "$downloads")"
   n=$(find "$downloads" -type f | wc -l)
-  [[ $n -eq 2 ]] && pass "nothing else was saved" || fail "$n files in Downloads: $(ls "$downloads")"
+  [[ $n -eq 4 ]] && pass "nothing else was saved" || fail "$n files in Downloads: $(ls "$downloads")"
   ;;
 
 storage)

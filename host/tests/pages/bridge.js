@@ -1,4 +1,4 @@
-/* global fetch, FontFace, location */
+/* global fetch, FontFace, location, URL, Blob */
 import { check, frame, host, quit, rejection, report, sleep } from './probe.js';
 
 // The bytes 0..255 then 255..0; the harness compares the saved file with them.
@@ -107,7 +107,25 @@ await check('foreign-frame-refused', async () => {
   return !String(f.contentWindow.location.href).startsWith('https:') || 'the frame left';
 });
 
-await report(`INFO serviceWorker ${'serviceWorker' in navigator}`);
+await check('page-downloads-take-free-names', async () => {
+  for (const text of ['first download', 'second download']) {
+    const url = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = 'dl.txt';
+    a.click();
+    await sleep(1500);
+    URL.revokeObjectURL(url);
+  }
+  return true;
+});
+
+try {
+  const registration = await navigator.serviceWorker.register('/sw.js');
+  await report(`INFO service worker registered, scope ${registration.scope}`);
+} catch (e) {
+  await report(`INFO service worker not registered: ${e instanceof Error ? e.message : String(e)}`);
+}
 
 await check('top-navigation-refused', async () => {
   location.href = 'https://example.org/';
