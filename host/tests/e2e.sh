@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end checks of the desktop host under a private X server, with a private home folder.
 #   e2e.sh SCENARIO VELMORA PROBE WORKDIR
-# SCENARIO: window (the real program), bridge, storage, print (the probe with its test pages).
+# SCENARIO: window (the real program); bridge, storage, print, links (the probe with its test pages).
 set -uo pipefail
 scenario=$1 velmora=$2 probe=$3 work=$4/$1
 rm -rf "$work" && mkdir -p "$work"
@@ -178,6 +178,40 @@ print)
   wait_exit "$p" 30
   grep -q '^CLOSING' "$work/print.out" || fail "the page did not close the window"
   [[ $rc == 0 ]] && pass "closing the window with the dialog open ends the program" || fail "after closing: $rc"
+  ;;
+
+links)
+  # A stand-in system browser that writes down what it is asked to open.
+  mkdir -p "$XDG_DATA_HOME/applications"
+  cat >"$XDG_DATA_HOME/applications/probe-browser.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Probe browser
+Exec=sh -c 'echo "\$1" >>"$work/browser.log"' sh %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;
+DESKTOP
+  printf '[Default Applications]\nx-scheme-handler/https=probe-browser.desktop\nx-scheme-handler/http=probe-browser.desktop\n' \
+    >"$XDG_CONFIG_HOME/mimeapps.list"
+  : >"$work/browser.log"
+  "$probe" /__test/links.html >"$work/links.out" 2>"$work/links.err" &
+  p=$!
+  pids+=("$p")
+  for _ in $(seq 300); do grep -q '^READY' "$work/links.out" && break; sleep 0.1; done
+  win=$(find_window)
+  if [[ -z $win ]] || ! grep -q '^READY' "$work/links.out"; then
+    fail "the links page did not come up"
+  else
+    xdotool mousemove --window "$win" 400 300 click 1
+    wait_exit "$p" 30
+    [[ $rc == 0 ]] || fail "links probe: $rc"
+    for _ in $(seq 50); do grep -q followed-link "$work/browser.log" && break; sleep 0.1; done
+    grep -qx 'https://example.org/followed-link' "$work/browser.log" && pass "a clicked web link opens in the browser" ||
+      fail "browser got: $(cat "$work/browser.log")"
+    grep -q 'script-' "$work/browser.log" && fail "opened without a click: $(cat "$work/browser.log")" ||
+      pass "web addresses opened by script alone are refused"
+    grep -qx 'STILL velmora://app/__test/links.html' "$work/links.out" && pass "the page stays in the app" ||
+      fail "page: $(grep STILL "$work/links.out")"
+  fi
   ;;
 
 *)
