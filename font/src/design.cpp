@@ -75,7 +75,7 @@ std::vector<Poly> numeral(char d) {
 // The base "2" with its yikamu (tempo 0..3) or the Nzanza cross (tempo 4). The path runs from the
 // yikamu end to the vowel end at (1, 0).
 std::vector<Stroke> consonant(int tempo) {
-  const double startY[] = {1.0, 1.5, 2.0, 2.5, 2.0};
+  const double startY[] = {1.0, 1.6, 2.0, 2.5, 2.0};
   Poly main;
   main.push_back({0, startY[tempo]});
   if (tempo == 3) main.push_back({0, 2});
@@ -87,14 +87,14 @@ std::vector<Stroke> consonant(int tempo) {
 }
 
 // The small reversed S of a prenasalised onset, left of the consonant.
-Stroke reversedS() {
+Stroke reversedS(const Design& d) {
   Poly p;
-  const double cx = -.42, rx = .19, ry = .2;
+  const double rx = d.nasalWidth / 2, cx = -d.nasalGap - rx, ry = .22;
   for (int a = 150; a >= -90; a -= 15)
-    p.push_back({cx + rx * std::cos(a * kPi / 180), .72 + ry * std::sin(a * kPi / 180)});
+    p.push_back({cx + rx * std::cos(a * kPi / 180), .76 + ry * std::sin(a * kPi / 180)});
   for (int a = 105; a <= 330; a += 15)
     p.push_back({cx + rx * std::cos(a * kPi / 180), .32 + ry * std::sin(a * kPi / 180)});
-  return {p, 1};
+  return {p, d.signWeight};
 }
 
 // Adds a vowel element with its lower-left corner at origin; flipped turns it upside down.
@@ -164,15 +164,15 @@ Sketch syllableSketch(const Parts& parts, const Design& d) {
     return s;
   }
   s.strokes = consonant(parts.tempo);
-  if (parts.nasal) s.strokes.push_back(reversedS());
+  if (parts.nasal) s.strokes.push_back(reversedS(d));
   if (parts.vowels.empty()) {
     s.strokes.push_back({{{1, -.3}, {1, .3}}, 1});
     s.tail = {1, .3};
   } else if (parts.kind == Parts::Kind::Cluster) {
     const double c = d.clusterConnector;
     s.strokes[0].pts.push_back({1 + c, 0});
-    if (parts.liquid == 'l') s.strokes.push_back({{{1.2, .5}, {1 + c - .2, .5}}, 1});
-    else s.strokes.push_back({{{1.2, .72}, {1 + c - .2, .72}, {1.2, .3}, {1 + c - .2, .3}}, 1});
+    if (parts.liquid == 'l') s.strokes.push_back({{{1.2, .5}, {1 + c - .2, .5}}, d.signWeight});
+    else s.strokes.push_back({{{1.2, .72}, {1 + c - .2, .72}, {1.2, .3}, {1 + c - .2, .3}}, d.signWeight});
     addVowels(s, parts.vowels, {1 + c, 0}, d, true);
   } else {
     s.strokes[0].pts.push_back({1 + d.connector, 0});
@@ -380,7 +380,7 @@ Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& d)
       plain.strokes = consonant(t);
       comps.push_back(component(plain, o, g.cons[t]));
       Sketch nasal = plain;
-      nasal.strokes.push_back(reversedS());
+      nasal.strokes.push_back(reversedS(d));
       std::string lowerLetter = g.cons[t];
       lowerLetter[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lowerLetter[0])));
       comps.push_back(component(nasal, o, lowerLetter));

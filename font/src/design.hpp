@@ -27,11 +27,14 @@ struct Design {
   double weight = 170;          // stroke width, font units
   double longSide = 1640;       // skeleton's longer side, font units
   double middleY = 541;         // vertical centre of the ink (em-box middle)
-  double sideBearing = 50;      // font units either side of the ink
+  double sideBearing = 30;      // font units either side of the ink
   double minSyllableAdvance = 1305;
   double maxTemplateAdvance = 1775;  // wider glyphs are drawn smaller by the recogniser
   double vowelW = 0.6, vowelH = 1.0;  // vowel element box
   double connector = 0.35;      // gap between consonant and vowel element
+  double nasalWidth = 0.38;     // the reversed S: width, and its gap to the consonant
+  double nasalGap = 0.14;
+  double signWeight = 0.65;     // the reversed S and the l and r signs, relative to the stroke weight
   double clusterConnector = 0.75;
   double komaScale = 0.45, komaWeight = 0.6;  // second vowel: size and relative weight
   double markHalf = 140;        // half the length of the nasal mark's bar, font units
