@@ -301,22 +301,21 @@ function samplesOf(raster: Raster): InkSamples {
  */
 export function rankCandidates(model: RecognizerModel, group: readonly PenStroke[]): Candidate[] {
   const drawn = inkSamples(strokeMask(group, model.rasterize));
-  const inked: number[] = [];
-  drawn.flags.forEach((f, k) => {
-    if (f) inked.push(k);
-  });
-  const scored = model.candidates.map((candidate, i) => {
+  const inked = new Int32Array(drawn.count);
+  for (let k = 0, n = 0; k < drawn.flags.length; k++) if (drawn.flags[k]) inked[n++] = k;
+  const scores = new Float64Array(model.candidates.length);
+  for (let i = 0; i < scores.length; i++) {
     const glyph = samplesOf(model.masks[i]!);
+    const flags = glyph.flags;
     let both = 0;
-    for (const k of inked) both += glyph.flags[k]!;
-    const score =
+    for (let j = 0; j < inked.length; j++) both += flags[inked[j]!]!;
+    scores[i] =
       glyph.count === 0 || drawn.count === 0
         ? 0
         : ((100 * both) / glyph.count) * 0.6 + ((100 * both) / drawn.count) * 0.4;
-    return { candidate, score };
-  });
-  scored.sort((a, b) => b.score - a.score);
-  return scored.slice(0, 5).map((s) => s.candidate);
+  }
+  const order = Array.from(scores.keys()).sort((x, y) => scores[y]! - scores[x]!);
+  return order.slice(0, 5).map((i) => model.candidates[i]!);
 }
 
 export function recognizeStrokes(
