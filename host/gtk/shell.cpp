@@ -30,7 +30,7 @@ using GRef = std::unique_ptr<T, GObjectUnref>;
 struct GFree {
   void operator()(gpointer p) const { g_free(p); }
 };
-using GString_ = std::unique_ptr<char, GFree>;
+using GChars = std::unique_ptr<char, GFree>;
 
 struct GErrorFree {
   void operator()(GError* e) const {
@@ -142,7 +142,7 @@ void command_done(GObject*, GAsyncResult* result, gpointer) {
 std::optional<std::string> string_at(JSCValue* array, unsigned index) {
   GRef<JSCValue> item(jsc_value_object_get_property_at_index(array, index));
   if (!item || !jsc_value_is_string(item.get())) return std::nullopt;
-  GString_ text(jsc_value_to_string(item.get()));
+  GChars text(jsc_value_to_string(item.get()));
   if (!text) return std::nullopt;
   return std::string(text.get());
 }
@@ -220,7 +220,7 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
     webkit_download_cancel(download);
     return TRUE;
   }
-  GString_ uri(g_filename_to_uri(reserved.text.c_str(), nullptr, nullptr));
+  GChars uri(g_filename_to_uri(reserved.text.c_str(), nullptr, nullptr));
   if (!uri) {
     webkit_download_cancel(download);
     return TRUE;
@@ -304,8 +304,8 @@ gboolean on_stop_signal(gpointer data) {
 
 WebKitWebContext* build_context(Shell& shell) {
   const std::string name(kProgramName);
-  GString_ data_dir(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
-  GString_ cache_dir(g_build_filename(g_get_user_cache_dir(), name.c_str(), nullptr));
+  GChars data_dir(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
+  GChars cache_dir(g_build_filename(g_get_user_cache_dir(), name.c_str(), nullptr));
   GRef<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
       "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());

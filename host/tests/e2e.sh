@@ -129,6 +129,24 @@ window)
   else
     fail "no window on the second start"
   fi
+
+  # The web view's process dies: the program reports it and ends with status 101.
+  "$velmora" >/dev/null 2>"$work/crash.err" &
+  crash=$!
+  pids+=("$crash")
+  if [[ -n $(find_window) ]]; then
+    web=$(pgrep -P "$crash" -f WebKitWebProcess | head -n1)
+    if [[ -n $web ]]; then
+      kill -KILL "$web"
+      wait_exit "$crash" 20
+      [[ $rc == 101 && -s $work/crash.err ]] && pass "a dead web view ends the program with status 101" ||
+        fail "after the web process died: status $rc, '$(cat "$work/crash.err")'"
+    else
+      fail "no web process found under the program"
+    fi
+  else
+    fail "no window on the third start"
+  fi
   ;;
 
 bridge)
