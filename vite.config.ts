@@ -47,6 +47,8 @@ function devStyles(): Plugin {
  */
 const offlineCache = VitePWA({
   registerType: 'autoUpdate',
+  // The start page loads /registerSW.js; our own copy in assets/public (registers over http(s) only)
+  // takes the place of the generated one.
   injectRegister: 'script',
   includeAssets: ['icon-192.png', 'icon-512.png', 'icon-maskable-512.png'],
   manifest: {
