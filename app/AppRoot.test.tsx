@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppRoot } from './AppRoot';
 import { ConnectionStatus } from './connection';
 import { DocStore } from './docStore';
@@ -78,5 +78,22 @@ describe('AppRoot', () => {
     expect(root.getAttribute('data-eink')).toBe('on');
     act(() => s.settings.toggleEinkMode());
     expect(root.hasAttribute('data-eink')).toBe(false);
+  });
+  it('Ctrl+P prints even where a screen keeps its keys; a keydown without a key is ignored', () => {
+    const print = vi.fn();
+    vi.stubGlobal('print', print);
+    render(<AppRoot stores={stores(new MemoryStorage())} />);
+    const field = document.createElement('textarea');
+    field.addEventListener('keydown', (e) => e.stopPropagation());
+    shell().append(field);
+    const press = new KeyboardEvent('keydown', { key: 'p', ctrlKey: true, bubbles: true, cancelable: true });
+    field.dispatchEvent(press);
+    expect(print).toHaveBeenCalledTimes(1);
+    expect(press.defaultPrevented).toBe(true);
+    // Form autofill sends keydown events that carry no key.
+    expect(() => window.dispatchEvent(new Event('keydown'))).not.toThrow();
+    field.dispatchEvent(new KeyboardEvent('keydown', { key: 'p', ctrlKey: true, altKey: true, bubbles: true }));
+    expect(print).toHaveBeenCalledTimes(1);
+    vi.unstubAllGlobals();
   });
 });

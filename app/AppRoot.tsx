@@ -56,10 +56,11 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
       window.print();
     };
     window.addEventListener('velmora:openRead', onOpenRead);
-    window.addEventListener('keydown', onKey);
+    // Capture phase: the shortcut works wherever the focus is, even where a screen keeps its keys.
+    window.addEventListener('keydown', onKey, true);
     return () => {
       window.removeEventListener('velmora:openRead', onOpenRead);
-      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('keydown', onKey, true);
     };
   }, []);
 

@@ -25,6 +25,8 @@ describe('frame helpers', () => {
     [{ key: 'p', ctrlKey: true, metaKey: false, altKey: true }, false],
     [{ key: 'p', ctrlKey: false, metaKey: false, altKey: false }, false],
     [{ key: 'o', ctrlKey: true, metaKey: false, altKey: false }, false],
+    [{ ctrlKey: true }, false],
+    [{}, false],
   ])('isPrintShortcut %j', (e, want) => {
     expect(isPrintShortcut(e)).toBe(want);
   });

@@ -31,9 +31,12 @@ export function readHashText(hash: string): string | null {
   }
 }
 
-/** Ctrl+P or ⌘+P in either case, never with Alt held. */
-export function isPrintShortcut(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey'>): boolean {
-  return (e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === 'p';
+/**
+ * Ctrl+P or ⌘+P in either case, never with Alt held. Some key events carry no key at all (form
+ * autofill sends such keydown events); they are never the shortcut.
+ */
+export function isPrintShortcut(e: Partial<Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey'>>): boolean {
+  return Boolean(e.ctrlKey || e.metaKey) && !e.altKey && typeof e.key === 'string' && e.key.toLowerCase() === 'p';
 }
 
 /** Size of the stored document list as shown in Settings: whole KB, at least 1. */
