@@ -11,5 +11,5 @@ import './styles.css';
 import { render } from 'preact';
 import { AppRoot } from '../app/AppRoot';
 
-const root = document.getElementById('app');
+const root = document.getElementById('root');
 if (root) render(<AppRoot />, root);

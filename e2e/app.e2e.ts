@@ -35,6 +35,8 @@ test.describe('documents', () => {
     await page.goto('/');
     expect(await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content')).toContain("script-src 'self'");
     await expect(cards(page)).toHaveCount(2);
+    // The start page's one element, #root, holds the app.
+    await expect(page.locator('body > #root > .app-shell')).toHaveCount(1);
     await expect(cards(page).nth(0)).toContainText('Umuntu ngumuntu ngabantu');
     await expect(cards(page).nth(0)).toContainText('2h · 3 mazita');
     await expect(cards(page).nth(1)).toContainText('Letter to Mama Quarnel');
