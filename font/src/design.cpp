@@ -250,21 +250,21 @@ double segSegDist(Pt a, Pt b, Pt c, Pt e) {
   return std::min({segDist(a, b, c), segDist(a, b, e), segDist(c, e, a), segDist(c, e, b)});
 }
 
-// Distance from the mark's bar (centred at m) to a pen path, less the path's half weight.
+// Distance from the mark's centre m to a pen path's ink, less the mark's radius.
 double clearance(const PenPath& p, Pt m, const Design& d) {
-  const Pt a{m.x - d.markHalf, m.y}, b{m.x + d.markHalf, m.y};
+  const Pt a = m, b = m;
   double best = std::numeric_limits<double>::max();
   // Dots are squares 1.4 weights across; treat them as discs that contain the square.
   const double half = p.pts.size() == 1 ? p.weight * 0.99 : p.weight / 2;
-  if (p.pts.size() == 1) return segDist(a, b, p.pts[0]) - half;
+  if (p.pts.size() == 1) return segDist(a, b, p.pts[0]) - half - d.markRadius;
   for (std::size_t i = 0; i + 1 < p.pts.size(); ++i) best = std::min(best, segSegDist(a, b, p.pts[i], p.pts[i + 1]));
   // Square ends reach half a weight past each end and corners reach half a weight diagonally.
-  return best - half * std::sqrt(2.0);
+  return best - half * std::sqrt(2.0) - d.markRadius;
 }
 
 // The mark's position for one glyph: the free spot nearest the vowel's end, preferably above it.
 Result<Pt> markSpot(const Skeleton& sk, Pt tail, double advance, const Design& d) {
-  const double halfW = d.markHalf + d.weight / 2, halfH = d.weight / 2;
+  const double halfW = d.markRadius, halfH = d.markRadius;
   Pt best{};
   double bestCost = std::numeric_limits<double>::max();
   for (double y = -483 + halfH; y <= 1565 - halfH; y += 20)
@@ -274,7 +274,7 @@ Result<Pt> markSpot(const Skeleton& sk, Pt tail, double advance, const Design& d
       if (cost >= bestCost) continue;
       bool clear = true;
       for (auto& p : sk.paths)
-        if (clearance(p, m, d) < d.weight / 2 + d.markGap) {
+        if (clearance(p, m, d) < d.markGap) {
           clear = false;
           break;
         }
@@ -301,7 +301,7 @@ constexpr Pt kMarkAnchor{-600, 1300};
 
 Skeleton markSkeleton(const Design& d) {
   Skeleton s;
-  s.paths.push_back({{{kMarkAnchor.x - d.markHalf, kMarkAnchor.y}, {kMarkAnchor.x + d.markHalf, kMarkAnchor.y}}, d.weight});
+  s.paths.push_back({{kMarkAnchor}, 2 * d.markRadius, true});
   return s;
 }
 

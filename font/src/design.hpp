@@ -16,6 +16,7 @@ struct Pt {
 struct PenPath {
   std::vector<Pt> pts;
   double weight = 0;  // stroke width in font units
+  bool round = false;  // a dot drawn as a disc (otherwise dots are squares)
 };
 
 struct Skeleton {
@@ -37,8 +38,8 @@ struct Design {
   double signWeight = 0.65;     // the reversed S and the l and r signs, relative to the stroke weight
   double clusterConnector = 0.75;
   double komaScale = 0.45, komaWeight = 0.6;  // second vowel: size and relative weight
-  double markHalf = 140;        // half the length of the nasal mark's bar, font units
-  double markGap = 70;          // clearance between mark and glyph ink, font units
+  double markRadius = 120;      // the nasal mark is a round dot, font units
+  double markGap = 110;         // clearance between mark and glyph ink, font units
   double digitHeight = 1150;    // digits and punctuation, font units
 };
 

@@ -25,7 +25,16 @@ std::vector<Contour> outlineOf(const Skeleton& skeleton) {
   for (const auto& pen : skeleton.paths) {
     if (pen.pts.empty()) continue;
     Paths piece;
-    if (pen.pts.size() == 1) {
+    if (pen.pts.size() == 1 && pen.round) {
+      // A round dot: a disc as wide as the weight, as a 20-gon.
+      const Pt c = pen.pts[0];
+      Path disc;
+      for (int k = 0; k < 20; ++k) {
+        const double a = k * 3.14159265358979323846 / 10;
+        disc.push_back(toClip({c.x + pen.weight / 2 * std::cos(a), c.y + pen.weight / 2 * std::sin(a)}));
+      }
+      piece.push_back(disc);
+    } else if (pen.pts.size() == 1) {
       // A dot: a square 1.4 weights across.
       const double h = pen.weight * 0.7;
       const Pt c = pen.pts[0];
