@@ -60,7 +60,7 @@ export const es: Strings = {
   openInWrite: 'Abrir en Escribir →',
 
   learnEyebrow: 'Kuyantika · empieza aquí',
-  learnTitle: 'Aprende mandombe',
+  learnTitle: 'Aprende Mandombe',
   whichZita: '¿Qué zita es este?',
   correct: 'correcto',
   notThis: 'este no',
@@ -95,9 +95,9 @@ export const es: Strings = {
   glyphOf: 'glifo ',
   tracedWord: ' zita trazados',
 
-  readEyebrow: 'Leer · pega texto mandombe',
+  readEyebrow: 'Leer · pega texto Mandombe',
   readTitle: 'Leer',
-  readPlaceholder: 'Pega aquí texto mandombe…',
+  readPlaceholder: 'Pega aquí texto Mandombe…',
   readEmpty: 'Aún no hay nada que descifrar.',
   readNote: 'Muestra una grafía común por zita — no necesariamente la que se escribió.',
 
@@ -113,7 +113,7 @@ export const es: Strings = {
   dlOf: ' de 96 MB',
   notInPack: ' — no está en el paquete del dispositivo, se deja en inglés',
   disclaimer:
-    'Todas las lenguas del paquete tienen pocos recursos para la traducción automática — revisa con un hablante todo lo que publiques. En mandombe no hay h; las palabras que la llevan se marcan, nunca se adivinan.',
+    'Todas las lenguas del paquete tienen pocos recursos para la traducción automática — revisa con un hablante todo lo que publiques. En Mandombe no hay h; las palabras que la llevan se marcan, nunca se adivinan.',
   afr: 'Lenguas africanas',
   oth: 'Otras lenguas',
 
@@ -199,7 +199,7 @@ export const es: Strings = {
     closeReader: 'Cerrar lector (Esc)',
     exportPage: 'Exportar página legible',
     exportPageFooter:
-      'Escrito en mandombe con Velmora. La fuente viaja dentro de este archivo, así que se lee en cualquier dispositivo.',
+      'Escrito en Mandombe con Velmora. La fuente viaja dentro de este archivo, así que se lee en cualquier dispositivo.',
     savedTo: 'guardado en ',
     saveFailed: 'no se pudo guardar',
     practiceLearn: 'Practicar en Aprender',
@@ -242,7 +242,7 @@ export const es: Strings = {
     pua: 'zona de uso privado',
     flagStatus: 'no hay zita para esta letra — se deja en latín a propósito',
     flagWhy:
-      'la fuente también cubre ASCII, así que mostrarla con la fuente mandombe daría un glifo sin relación',
+      'la fuente también cubre ASCII, así que mostrarla con la fuente Mandombe daría un glifo sin relación',
     kindPua: 'kisinsu o número',
     kindLit: 'literal',
   },

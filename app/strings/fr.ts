@@ -60,7 +60,7 @@ export const fr: Strings = {
   openInWrite: 'Ouvrir dans Écrire →',
 
   learnEyebrow: 'Kuyantika · commencez ici',
-  learnTitle: 'Apprendre le mandombe',
+  learnTitle: 'Apprendre le Mandombe',
   whichZita: 'Quel est ce zita ?',
   correct: 'juste',
   notThis: 'pas celui-ci',
@@ -95,9 +95,9 @@ export const fr: Strings = {
   glyphOf: 'glyphe ',
   tracedWord: ' zita tracés',
 
-  readEyebrow: 'Lire · collez du texte mandombe',
+  readEyebrow: 'Lire · collez du texte Mandombe',
   readTitle: 'Lire',
-  readPlaceholder: 'Collez ici du texte mandombe…',
+  readPlaceholder: 'Collez ici du texte Mandombe…',
   readEmpty: 'Rien à déchiffrer pour l’instant.',
   readNote: 'Montre une graphie courante par zita — pas forcément celle qui a été tapée.',
 
@@ -113,7 +113,7 @@ export const fr: Strings = {
   dlOf: ' sur 96 Mo',
   notInPack: ' — absent du pack sur l’appareil, laissé en anglais',
   disclaimer:
-    'Toutes les langues du pack sont peu dotées pour la traduction automatique — faites relire tout ce que vous publiez par un locuteur. Il n’y a pas de h en mandombe ; les mots qui en contiennent sont signalés, jamais devinés.',
+    'Toutes les langues du pack sont peu dotées pour la traduction automatique — faites relire tout ce que vous publiez par un locuteur. Il n’y a pas de h en Mandombe ; les mots qui en contiennent sont signalés, jamais devinés.',
   afr: 'Langues africaines',
   oth: 'Autres langues',
 
@@ -199,7 +199,7 @@ export const fr: Strings = {
     closeReader: 'Fermer le lecteur (Échap)',
     exportPage: 'Exporter une page lisible',
     exportPageFooter:
-      'Écrit en mandombe avec Velmora. La police voyage dans ce fichier, il se lit donc sur tout appareil.',
+      'Écrit en Mandombe avec Velmora. La police voyage dans ce fichier, il se lit donc sur tout appareil.',
     savedTo: 'enregistré dans ',
     saveFailed: 'enregistrement impossible',
     practiceLearn: 'S’exercer dans Apprendre',
@@ -242,7 +242,7 @@ export const fr: Strings = {
     pua: 'zone à usage privé',
     flagStatus: 'aucun zita pour cette lettre — laissée en latin exprès',
     flagWhy:
-      'la police couvre aussi l’ASCII ; l’afficher dans la face mandombe donnerait un glyphe sans rapport',
+      'la police couvre aussi l’ASCII ; l’afficher dans la face Mandombe donnerait un glyphe sans rapport',
     kindPua: 'kisinsu ou chiffre',
     kindLit: 'littéral',
   },

@@ -60,7 +60,7 @@ export const pt: Strings = {
   openInWrite: 'Abrir em Escrever →',
 
   learnEyebrow: 'Kuyantika · comece aqui',
-  learnTitle: 'Aprender mandombe',
+  learnTitle: 'Aprender Mandombe',
   whichZita: 'Que zita é este?',
   correct: 'certo',
   notThis: 'não é este',
@@ -95,9 +95,9 @@ export const pt: Strings = {
   glyphOf: 'glifo ',
   tracedWord: ' zita traçados',
 
-  readEyebrow: 'Ler · cole texto mandombe',
+  readEyebrow: 'Ler · cole texto Mandombe',
   readTitle: 'Ler',
-  readPlaceholder: 'Cole aqui texto mandombe…',
+  readPlaceholder: 'Cole aqui texto Mandombe…',
   readEmpty: 'Ainda nada para decifrar.',
   readNote: 'Mostra uma grafia comum por zita — não necessariamente a que foi escrita.',
 
@@ -113,7 +113,7 @@ export const pt: Strings = {
   dlOf: ' de 96 MB',
   notInPack: ' — não está no pacote do dispositivo, fica em inglês',
   disclaimer:
-    'Todas as línguas do pacote têm poucos recursos para tradução automática — confirme com um falante tudo o que publicar. Não há h em mandombe; as palavras que o têm são assinaladas, nunca adivinhadas.',
+    'Todas as línguas do pacote têm poucos recursos para tradução automática — confirme com um falante tudo o que publicar. Não há h em Mandombe; as palavras que o têm são assinaladas, nunca adivinhadas.',
   afr: 'Línguas africanas',
   oth: 'Outras línguas',
 
@@ -199,7 +199,7 @@ export const pt: Strings = {
     closeReader: 'Fechar leitor (Esc)',
     exportPage: 'Exportar página legível',
     exportPageFooter:
-      'Escrito em mandombe com o Velmora. A fonte viaja dentro deste ficheiro, por isso lê-se em qualquer dispositivo.',
+      'Escrito em Mandombe com o Velmora. A fonte viaja dentro deste ficheiro, por isso lê-se em qualquer dispositivo.',
     savedTo: 'salvo em ',
     saveFailed: 'não foi possível guardar',
     practiceLearn: 'Praticar em Aprender',
@@ -242,7 +242,7 @@ export const pt: Strings = {
     pua: 'área de uso privado',
     flagStatus: 'não há zita para esta letra — fica em latim de propósito',
     flagWhy:
-      'a fonte também cobre ASCII, por isso mostrá-la com a fonte mandombe daria um glifo sem relação',
+      'a fonte também cobre ASCII, por isso mostrá-la com a fonte Mandombe daria um glifo sem relação',
     kindPua: 'kisinsu ou numeral',
     kindLit: 'literal',
   },
