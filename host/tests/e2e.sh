@@ -189,11 +189,13 @@ print)
   for _ in $(seq 300); do grep -q '^PRINT returned' "$work/print.out" && break; sleep 0.1; done
   grep -q '^PRINT returned' "$work/print.out" && pass "print() returns to the page" || fail "print() did not return"
   if timeout 10 xdotool search --sync --onlyvisible --name '^Print$' >/dev/null 2>&1; then
-    pass "the print dialog is open"
+    pass "the print dialog is on the screen"
   else
-    fail "no print dialog"
+    fail "no print dialog window"
   fi
-  wait_exit "$p" 30
+  wait_exit "$p" 40
+  grep -q '^DIALOG shown' "$work/print.out" && pass "the dialog was open when the window closed" ||
+    fail "the dialog was not shown: $(cat "$work/print.out")"
   grep -q '^CLOSING' "$work/print.out" || fail "the page did not close the window"
   [[ $rc == 0 ]] && pass "closing the window with the dialog open ends the program" || fail "after closing: $rc"
   ;;

@@ -1,10 +1,12 @@
 // velmora-probe: the host library with test pages and test-only commands, for the end-to-end tests.
 // Never installed. The first argument is the page to start on (default: the app's start page).
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <future>
 #include <string>
 
 #include "platform.hpp"
@@ -42,6 +44,25 @@ velmora::Reply quit(std::string_view) {
   return {true, "ok"};
 }
 
+// Answers "yes" once a print dialog is on screen, "no" otherwise. Asks the window's thread.
+velmora::Reply print_dialog_shown(std::string_view) {
+  std::promise<bool> answer;
+  g_main_context_invoke(
+      nullptr,
+      +[](gpointer data) -> gboolean {
+        bool shown = false;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next) {
+          if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) shown = true;
+        }
+        g_list_free(windows);
+        static_cast<std::promise<bool>*>(data)->set_value(shown);
+        return G_SOURCE_REMOVE;
+      },
+      &answer);
+  return {true, answer.get_future().get() ? "yes" : "no"};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,5 +72,6 @@ int main(int argc, char** argv) {
   config.commands.emplace("save_download", velmora::save_download);
   config.commands.emplace("test_report", report);
   config.commands.emplace("test_quit", quit);
+  config.commands.emplace("test_print_dialog_shown", print_dialog_shown);
   return velmora::platform::run_shell(config);
 }
