@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import { DocsScreen } from './DocsScreen';
 import { isPrintShortcut, readHashText, type ScreenId } from './frame';
 import { InterimWrite } from './InterimWrite';
@@ -35,7 +35,8 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
   // drawn at every width. The flag is kept on the frame for styling.
   const wide = useWideLayout();
 
-  useEffect(() => {
+  // Before the first paint, so that a chosen theme or e-ink mode never flashes the default colours.
+  useLayoutEffect(() => {
     const root = document.documentElement;
     if (settings.theme === 'system') root.removeAttribute('data-theme');
     else root.setAttribute('data-theme', settings.theme);

@@ -241,6 +241,26 @@ test.describe('frame', () => {
     await expect.poll(bodyBg).toBe(light);
   });
 
+  test('a stored theme and e-ink mode are on the page before the app first shows', async ({ page }) => {
+    await page.addInitScript(() => {
+      localStorage.setItem('velmora.theme', '"dark"');
+      localStorage.setItem('velmora.einkMode', 'true');
+      const seen: (string | null)[] = [];
+      (window as unknown as { firstDraw: (string | null)[] }).firstDraw = seen;
+      // Runs after the script that drew the frame, before the browser can paint it.
+      const watch = new MutationObserver(() => {
+        if (!document.querySelector('.app-shell')) return;
+        const root = document.documentElement;
+        seen.push(root.getAttribute('data-theme'), root.getAttribute('data-eink'));
+        watch.disconnect();
+      });
+      watch.observe(document, { childList: true, subtree: true });
+    });
+    await page.goto('/');
+    await expect(page.locator('.doc-card')).toHaveCount(2);
+    expect(await page.evaluate(() => (window as unknown as { firstDraw: unknown }).firstDraw)).toEqual(['dark', 'on']);
+  });
+
   test('#read= opens Read with the decoded text and clears the hash', async ({ page }) => {
     await page.goto('/?x=1#read=kua%20mbote%0Anini');
     await expect(page.locator('.app-shell')).toHaveAttribute('data-screen', 'read');
