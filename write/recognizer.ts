@@ -266,21 +266,27 @@ export function loadRecognizer(host: RecognizerHost = pageHost): Promise<Recogni
   return pending;
 }
 
-/** The sampled pixels of a raster (every second byte quadruple) that hold ink, as 0/1 flags. */
+/** The sampled pixels of a raster (every second pixel) that hold ink, packed 32 to a word. */
 interface InkSamples {
-  flags: Uint8Array;
+  bits: Uint32Array;
   count: number;
 }
 
 function inkSamples(raster: Raster): InkSamples {
-  const flags = new Uint8Array(raster.length >> 3);
+  const bits = new Uint32Array(((raster.length >> 3) + 31) >> 5);
   let count = 0;
   for (let i = 3, k = 0; i < raster.length; i += 8, k++)
     if (raster[i]! > INK_ALPHA) {
-      flags[k] = 1;
+      bits[k >> 5]! |= 1 << (k & 31);
       count++;
     }
-  return { flags, count };
+  return { bits, count };
+}
+
+function popcount(v: number): number {
+  v -= (v >>> 1) & 0x55555555;
+  v = (v & 0x33333333) + ((v >>> 2) & 0x33333333);
+  return (((v + (v >>> 4)) & 0x0f0f0f0f) * 0x01010101) >>> 24;
 }
 
 // Template samples are worked out once per template raster and kept as long as the raster lives.
@@ -297,18 +303,15 @@ function samplesOf(raster: Raster): InkSamples {
 
 /**
  * The five best candidates for one glyph group, best first; equal scores keep list order. The score
- * is maskScore's, counted over the drawing's ink samples only, against each template's samples.
+ * is maskScore's, with the samples of each raster packed into bit sets.
  */
 export function rankCandidates(model: RecognizerModel, group: readonly PenStroke[]): Candidate[] {
   const drawn = inkSamples(strokeMask(group, model.rasterize));
-  const inked = new Int32Array(drawn.count);
-  for (let k = 0, n = 0; k < drawn.flags.length; k++) if (drawn.flags[k]) inked[n++] = k;
   const scores = new Float64Array(model.candidates.length);
   for (let i = 0; i < scores.length; i++) {
     const glyph = samplesOf(model.masks[i]!);
-    const flags = glyph.flags;
     let both = 0;
-    for (let j = 0; j < inked.length; j++) both += flags[inked[j]!]!;
+    for (let w = 0; w < drawn.bits.length; w++) both += popcount(drawn.bits[w]! & glyph.bits[w]!);
     scores[i] =
       glyph.count === 0 || drawn.count === 0
         ? 0
