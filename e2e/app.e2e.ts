@@ -353,4 +353,25 @@ test.describe('settings', () => {
     expect(await page.evaluate(() => localStorage.getItem('velmora.kb'))).toBe('"type"');
     await expect(page.getByRole('button', { name: 'Install' })).toHaveCount(0);
   });
+
+  test('the Install row shows while an install prompt is held and goes after Install', async ({ page }) => {
+    await page.goto('/');
+    await page.getByRole('button', { name: 'Settings' }).click();
+    await expect(page.getByRole('button', { name: 'Install' })).toHaveCount(0);
+    const prevented = await page.evaluate(() => {
+      const offer = Object.assign(new Event('beforeinstallprompt', { cancelable: true }), {
+        prompt: () => {
+          (window as unknown as { prompted: number }).prompted = 1;
+          return Promise.resolve();
+        },
+      });
+      window.dispatchEvent(offer);
+      return offer.defaultPrevented;
+    });
+    expect(prevented).toBe(true);
+    await page.getByRole('button', { name: 'Install' }).click();
+    await expect(page.getByRole('button', { name: 'Install' })).toHaveCount(0);
+    await expect(page.locator('.card-row', { hasText: 'Install' })).toHaveCount(0);
+    expect(await page.evaluate(() => (window as unknown as { prompted?: number }).prompted)).toBe(1);
+  });
 });
