@@ -241,6 +241,20 @@ test.describe('frame', () => {
     await expect.poll(bodyBg).toBe(light);
   });
 
+  test('the wide-layout flag follows the window width; the narrow frame is drawn at both', async ({ page }) => {
+    await page.setViewportSize({ width: 1280, height: 840 });
+    await page.goto('/');
+    const shell = page.locator('.app-shell');
+    await expect(shell).toHaveAttribute('data-wide', 'true');
+    await page.locator('.tab[data-tab="learn"]').click();
+    await page.setViewportSize({ width: 959, height: 840 });
+    await expect(shell).not.toHaveAttribute('data-wide');
+    await expect(shell).toHaveAttribute('data-screen', 'learn');
+    await page.setViewportSize({ width: 960, height: 840 });
+    await expect(shell).toHaveAttribute('data-wide', 'true');
+    await expect(page.locator('.tab-grid')).toBeVisible();
+  });
+
   test('a stored theme and e-ink mode are on the page before the app first shows', async ({ page }) => {
     await page.addInitScript(() => {
       localStorage.setItem('velmora.theme', '"dark"');
