@@ -70,8 +70,8 @@ describe('string tables', () => {
     expect(t.desk.viewTabs[0]).toBe('zita');
     expect(t.tableTitle).toBe('Mazita ma Mandombe');
     for (const s of [t.docsEyebrow, t.about, t.desk.exportPageFooter, t.desk.addedKey]) expect(s).toContain('Velmora');
-    // The script's name is written as it is, never as a common noun.
-    expect(JSON.stringify(t)).not.toMatch(/\bmandombe\b/);
+    // The script's name and its terms are written as they are, never as common nouns.
+    expect(JSON.stringify(t)).not.toMatch(/\b(mandombe|nzanza)\b/);
   });
 
   it.each([
