@@ -74,7 +74,7 @@ std::vector<Poly> numeral(char d) {
 
 // The base "2" with its yikamu (tempo 0..3) or the Nzanza cross (tempo 4). The path runs from the
 // yikamu end to the vowel end at (1, 0).
-std::vector<Stroke> consonant(int tempo) {
+std::vector<Stroke> consonant(int tempo, const Design& d) {
   const double startY[] = {1.0, 1.6, 2.0, 2.5, 2.0};
   Poly main;
   main.push_back({0, startY[tempo]});
@@ -83,6 +83,8 @@ std::vector<Stroke> consonant(int tempo) {
   if (tempo == 0 || tempo == 1) main.insert(main.begin() + 1, Pt{0, 2});
   std::vector<Stroke> out{{main, 1}};
   if (tempo == 4) out.push_back({{{.5, .62}, {.5, 1.38}}, 1});
+  for (auto& st : out)
+    for (auto& p : st.pts) p.x *= d.consonantWidth;
   return out;
 }
 
@@ -134,19 +136,19 @@ Orient orientationOf(const Group& g) {
   return g.vowelRight ? Orient::MirrorY : Orient::MirrorX;
 }
 
-Pt orient(Pt p, Orient o) {
+Pt orient(Pt p, Orient o, double cw) {
   switch (o) {
-    case Orient::HalfTurn: return {1 - p.x, 2 - p.y};
-    case Orient::MirrorX: return {1 - p.x, p.y};
+    case Orient::HalfTurn: return {cw - p.x, 2 - p.y};
+    case Orient::MirrorX: return {cw - p.x, p.y};
     case Orient::MirrorY: return {p.x, 2 - p.y};
     default: return p;
   }
 }
 
-void orientSketch(Sketch& s, Orient o) {
+void orientSketch(Sketch& s, Orient o, const Design& d) {
   for (auto& st : s.strokes)
-    for (auto& p : st.pts) p = orient(p, o);
-  s.tail = orient(s.tail, o);
+    for (auto& p : st.pts) p = orient(p, o, d.consonantWidth);
+  s.tail = orient(s.tail, o, d.consonantWidth);
 }
 
 Sketch syllableSketch(const Parts& parts, const Design& d) {
@@ -163,20 +165,21 @@ Sketch syllableSketch(const Parts& parts, const Design& d) {
     addVowels(s, parts.vowels, {.72, 0}, d, false);
     return s;
   }
-  s.strokes = consonant(parts.tempo);
+  s.strokes = consonant(parts.tempo, d);
+  const double cw = d.consonantWidth;
   if (parts.nasal) s.strokes.push_back(reversedS(d));
   if (parts.vowels.empty()) {
-    s.strokes.push_back({{{1, -.3}, {1, .3}}, 1});
-    s.tail = {1, .3};
+    s.strokes.push_back({{{cw, -.3}, {cw, .3}}, 1});
+    s.tail = {cw, .3};
   } else if (parts.kind == Parts::Kind::Cluster) {
     const double c = d.clusterConnector;
-    s.strokes[0].pts.push_back({1 + c, 0});
-    if (parts.liquid == 'l') s.strokes.push_back({{{1.2, .5}, {1 + c - .2, .5}}, d.signWeight});
-    else s.strokes.push_back({{{1.2, .72}, {1 + c - .2, .72}, {1.2, .3}, {1 + c - .2, .3}}, d.signWeight});
-    addVowels(s, parts.vowels, {1 + c, 0}, d, true);
+    s.strokes[0].pts.push_back({cw + c, 0});
+    if (parts.liquid == 'l') s.strokes.push_back({{{cw + .2, .5}, {cw + c - .2, .5}}, d.signWeight});
+    else s.strokes.push_back({{{cw + .2, .72}, {cw + c - .2, .72}, {cw + .2, .3}, {cw + c - .2, .3}}, d.signWeight});
+    addVowels(s, parts.vowels, {cw + c, 0}, d, true);
   } else {
-    s.strokes[0].pts.push_back({1 + d.connector, 0});
-    addVowels(s, parts.vowels, {1 + d.connector, 0}, d, false);
+    s.strokes[0].pts.push_back({cw + d.connector, 0});
+    addVowels(s, parts.vowels, {cw + d.connector, 0}, d, false);
   }
   return s;
 }
@@ -321,7 +324,7 @@ Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& d)
   for (auto& syl : rules.syllables) {
     Sketch s = syllableSketch(syl.parts, d);
     if (syl.parts.kind == Parts::Kind::Consonant || syl.parts.kind == Parts::Kind::Cluster)
-      orientSketch(s, orientationOf(rules.groups[syl.parts.group]));
+      orientSketch(s, orientationOf(rules.groups[syl.parts.group]), d);
     Placed p = placeSyllable(s, d);
     glyphOfSpelling[syl.spelling] = static_cast<int>(out.size());
     out.push_back({"mdb_" + upper(syl.spelling), {syl.cp}, GlyphKind::Syllable, p.skel, p.advance, syl.spelling});
@@ -363,7 +366,7 @@ Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& d)
   // Legacy key components, each drawn in its group's orientation at the consonant's size.
   const double compScale = d.longSide / 2;
   auto component = [&](Sketch s, Orient o, const std::string& ch) {
-    orientSketch(s, o);
+    orientSketch(s, o, d);
     Box b = boxOf(s);
     Box frame = b;
     frame.y0 = 0, frame.y1 = 2;
@@ -377,7 +380,7 @@ Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& d)
     const Orient o = orientationOf(g);
     for (int t = 0; t < 5; ++t) {
       Sketch plain;
-      plain.strokes = consonant(t);
+      plain.strokes = consonant(t, d);
       comps.push_back(component(plain, o, g.cons[t]));
       Sketch nasal = plain;
       nasal.strokes.push_back(reversedS(d));
@@ -388,12 +391,12 @@ Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& d)
     for (std::size_t v = 0; v < g.vk.size(); ++v) {
       Sketch e;
       const char vowel = static_cast<char>(std::tolower(static_cast<unsigned char>(rules.vowelLetters[v][0])));
-      e.strokes.push_back({{{1, 0}, {1 + d.connector, 0}}, 1});
-      addVowels(e, std::string(1, vowel), {1 + d.connector, 0}, d, false);
+      e.strokes.push_back({{{d.consonantWidth, 0}, {d.consonantWidth + d.connector, 0}}, 1});
+      addVowels(e, std::string(1, vowel), {d.consonantWidth + d.connector, 0}, d, false);
       comps.push_back(component(e, o, g.vk[v]));
     }
     Sketch stub;
-    stub.strokes.push_back({{{1, -.3}, {1, .3}}, 1});
+    stub.strokes.push_back({{{d.consonantWidth, -.3}, {d.consonantWidth, .3}}, 1});
     comps.push_back(component(stub, o, g.nv));
   }
   for (auto& v : rules.vowelLetters) {  // upper case: the vowel alone; lower case: its element

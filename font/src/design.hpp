@@ -31,7 +31,8 @@ struct Design {
   double sideBearing = 30;      // font units either side of the ink
   double minSyllableAdvance = 1305;
   double maxTemplateAdvance = 1775;  // wider glyphs are drawn smaller by the recogniser
-  double vowelW = 0.6, vowelH = 1.0;  // vowel element box
+  double consonantWidth = 1.0;  // the base shape's width; each half of it is 1 tall
+  double vowelW = 0.6, vowelH = 1.3;  // vowel element box
   double connector = 0.35;      // gap between consonant and vowel element
   double nasalWidth = 0.38;     // the reversed S: width, and its gap to the consonant
   double nasalGap = 0.14;
