@@ -25,7 +25,7 @@ struct Skeleton {
 
 // Tunable proportions (in units of the consonant's cell width unless noted).
 struct Design {
-  double weight = 170;          // stroke width, font units
+  double weight = 165;          // stroke width, font units
   double longSide = 1640;       // skeleton's longer side, font units
   double middleY = 541;         // vertical centre of the ink (em-box middle)
   double sideBearing = 30;      // font units either side of the ink
