@@ -3,6 +3,7 @@ import {
   RASTER,
   buildCandidates,
   buildModel,
+  glyphMask,
   defaultThresholds,
   groupStrokes,
   joinPicks,
@@ -246,6 +247,17 @@ describe('with the built glyph font', () => {
       expect(Math.abs((b.x0 + b.x1) / 2 - 60), c.latin).toBeLessThanOrEqual(3);
       expect(Math.abs((b.y0 + b.y1) / 2 - 60), c.latin).toBeLessThanOrEqual(3);
     }
+  });
+
+  it('draws a string wider than the raster allows at a smaller size that fits', () => {
+    const ba = model.candidates.find((c) => c.latin === 'ba')!.glyph;
+    const one = inkBox(glyphMask(ba, host.rasterize));
+    const three = inkBox(glyphMask(ba.repeat(3), host.rasterize));
+    expect(three.x0).toBeGreaterThanOrEqual(0);
+    expect(three.x1).toBeLessThan(RASTER);
+    // Three advances squeezed into 93.6 px: each glyph well under its full-size height.
+    expect(three.y1 - three.y0).toBeLessThan((one.y1 - one.y0) * 0.5);
+    expect(Math.abs((three.x0 + three.x1) / 2 - 60)).toBeLessThanOrEqual(3);
   });
 
   it('ranks each candidate first when fed its own skeleton as pen strokes', () => {
