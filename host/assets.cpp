@@ -9,6 +9,17 @@
 
 namespace velmora {
 
+std::vector<Asset> merge_tables(std::initializer_list<AssetTable> tables) {
+  std::vector<Asset> merged;
+  for (AssetTable t : tables) merged.insert(merged.end(), t.begin(), t.end());
+  std::stable_sort(merged.begin(), merged.end(),
+                   [](const Asset& a, const Asset& b) { return a.path < b.path; });
+  merged.erase(std::unique(merged.begin(), merged.end(),
+                           [](const Asset& a, const Asset& b) { return a.path == b.path; }),
+               merged.end());
+  return merged;
+}
+
 const Asset* find_asset(AssetTable table, std::string_view key) {
   auto it = std::lower_bound(table.begin(), table.end(), key,
                              [](const Asset& a, std::string_view k) { return a.path < k; });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,9 @@ struct Asset {
 
 // Entries sorted by path (byte order), as the packer writes them.
 using AssetTable = std::span<const Asset>;
+
+// Several tables as one, sorted by key; where two hold the same key, the earlier table's entry wins.
+std::vector<Asset> merge_tables(std::initializer_list<AssetTable> tables);
 
 // The entry with exactly this key, or none.
 const Asset* find_asset(AssetTable table, std::string_view key);

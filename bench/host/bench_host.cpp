@@ -12,7 +12,8 @@
 #include "save_download.hpp"
 
 namespace velmora {
-extern const AssetTable bench_assets;
+extern const AssetTable app_assets;
+extern const AssetTable bench_pages;  // the benchmark's pages, under /__bench/
 }
 
 namespace {
@@ -39,8 +40,10 @@ velmora::Reply mark(std::string_view args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<velmora::Asset> assets =
+      velmora::merge_tables({velmora::app_assets, velmora::bench_pages});
   velmora::platform::ShellConfig config;
-  config.assets = velmora::bench_assets;
+  config.assets = assets;
   if (argc > 1) config.start_path = argv[1];
   config.commands.emplace("save_download", velmora::save_download);
   config.commands.emplace("bench_mark", mark);

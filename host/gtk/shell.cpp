@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -295,6 +296,18 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
                                        : "the web view's process ended unexpectedly");
 }
 
+// A fatal error inside the toolkit or the web view (for example, a helper process that cannot be
+// started) ends the program as a failed shell rather than with a crash.
+GLogWriterOutput on_log(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+  const GLogWriterOutput written = g_log_writer_default(level, fields, count, nullptr);
+  if (level & G_LOG_LEVEL_ERROR) {
+    std::fprintf(stderr, "velmora: the window shell stopped on an internal error\n");
+    std::fflush(stderr);
+    std::_Exit(kShellFailed);
+  }
+  return written;
+}
+
 gboolean on_stop_signal(gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   if (shell.window) gtk_widget_destroy(shell.window);
@@ -388,6 +401,7 @@ void on_activate(GtkApplication*, gpointer data) {
 
 int run_shell(const ShellConfig& config) {
   const std::string program(kProgramName), product(kProductName), app_id(kAppId);
+  g_log_set_writer_func(on_log, nullptr, nullptr);
   g_set_prgname(program.c_str());
   g_set_application_name(product.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {

@@ -4,6 +4,7 @@
 
 #include <brotli/encode.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,22 @@ TEST(AssetLookup, TableWithoutIndexAnswersNothingForUnknownPaths) {
   const Asset table[] = {{"a.js", {kScript, 6}, 6, false}};
   EXPECT_EQ(velmora::resolve_asset(table, "/b.js"), nullptr);
   EXPECT_NE(velmora::resolve_asset(table, "/a.js"), nullptr);
+}
+
+TEST(AssetLookup, MergedTablesStaySortedAndKeepTheFirstOfAKey) {
+  const Asset extra[] = {
+      {"__test/page.html", {kRead, 9}, 9, false},
+      {"index.html", {kDocs, 10}, 10, false},
+      {"zz.js", {kScript, 6}, 6, false},
+  };
+  const auto merged = velmora::merge_tables({kFixture, extra});
+  ASSERT_EQ(merged.size(), 6u);
+  EXPECT_TRUE(std::is_sorted(merged.begin(), merged.end(),
+                             [](const Asset& a, const Asset& b) { return a.path < b.path; }));
+  const Asset* index = velmora::find_asset(merged, "index.html");
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->stored.data(), kIndex);
+  EXPECT_EQ(velmora::resolve_asset(merged, "/__test/page")->path, "__test/page.html");
 }
 
 TEST(AssetLookup, ContentTypesByExtension) {
@@ -202,8 +219,8 @@ TEST_F(Packer, OutputIsDeterministicAndLeftAloneWhenNothingChanged) {
 
 TEST_F(Packer, RefusesAFolderWithoutTheStartPage) {
   fs::remove(dir / "web/index.html");
-  const std::string cmd = std::string(VELMORA_PACK) + " '" + (dir / "x.cpp").string() + "' t '" +
-                          (dir / "web").string() + "' 2>/dev/null";
+  const std::string cmd = std::string(VELMORA_PACK) + " '" + (dir / "x.cpp").string() +
+                          "' t --require index.html '" + (dir / "web").string() + "' 2>/dev/null";
   EXPECT_NE(std::system(cmd.c_str()), 0);
   EXPECT_FALSE(fs::exists(dir / "x.cpp"));
 }

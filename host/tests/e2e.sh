@@ -130,14 +130,19 @@ window)
     fail "no window on the second start"
   fi
 
-  # The web view's process dies: the program reports it and ends with status 101.
+  # The web view's process dies once the page is up: the program reports it and ends with status 101.
   "$velmora" >/dev/null 2>"$work/crash.err" &
   crash=$!
   pids+=("$crash")
-  if [[ -n $(find_window) ]]; then
-    web=$(pgrep -P "$crash" -f WebKitWebProcess | head -n1)
+  win=$(find_window)
+  if [[ -n $win ]]; then
+    for _ in $(seq 60); do
+      import -window "$win" "$work/crash.png" 2>/dev/null && (($(convert "$work/crash.png" -format %k info:) > 64)) && break
+      sleep 0.5
+    done
+    web=$(pgrep -P "$crash" -f WebKitWebProcess)
     if [[ -n $web ]]; then
-      kill -KILL "$web"
+      kill -KILL $web
       wait_exit "$crash" 20
       [[ $rc == 101 && -s $work/crash.err ]] && pass "a dead web view ends the program with status 101" ||
         fail "after the web process died: status $rc, '$(cat "$work/crash.err")'"
@@ -146,6 +151,22 @@ window)
     fi
   else
     fail "no window on the third start"
+  fi
+
+  # The web view's process dies as it starts: WebKit stops on a fatal error; the program still ends
+  # with status 101 and says so.
+  "$velmora" >/dev/null 2>"$work/early.err" &
+  early=$!
+  pids+=("$early")
+  web=
+  for _ in $(seq 1000); do web=$(pgrep -P "$early" -f WebKitWebProcess) && break; sleep 0.01; done
+  if [[ -n $web ]]; then
+    kill -KILL $web
+    wait_exit "$early" 20
+    [[ $rc == 101 ]] && grep -q '^velmora: ' "$work/early.err" && pass "a web view that cannot start ends the program with status 101" ||
+      fail "after the starting web process died: status $rc, '$(cat "$work/early.err")'"
+  else
+    fail "no web process appeared"
   fi
   ;;
 

@@ -13,7 +13,8 @@
 #include "save_download.hpp"
 
 namespace velmora {
-extern const AssetTable probe_assets;
+extern const AssetTable app_assets;
+extern const AssetTable probe_pages;  // the test pages, under /__test/
 }
 
 namespace {
@@ -66,8 +67,10 @@ velmora::Reply print_dialog_shown(std::string_view) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<velmora::Asset> assets =
+      velmora::merge_tables({velmora::app_assets, velmora::probe_pages});
   velmora::platform::ShellConfig config;
-  config.assets = velmora::probe_assets;
+  config.assets = assets;
   if (argc > 1) config.start_path = argv[1];
   config.commands.emplace("save_download", velmora::save_download);
   config.commands.emplace("test_report", report);

@@ -1,19 +1,21 @@
 // Build tool: packs folders of built page files into a C++ source file holding an asset table.
 //
-//   velmora-pack OUTPUT.cpp SYMBOL DIR[=PREFIX]...
+//   velmora-pack OUTPUT.cpp SYMBOL [--require KEY]... DIR[=PREFIX]...
 //
 // Every regular file under each DIR becomes an entry keyed by its path relative to DIR (with PREFIX
 // and "/" before it when given), stored brotli-compressed unless that is not smaller. Entries are
-// sorted by key and compressed with fixed settings, so the same files give the same output. The
-// output's first line records a digest of the inputs; when it matches, the file is left untouched
-// (its time stamp too), so nothing downstream rebuilds.
+// sorted by key and compressed with fixed settings, so the same files give the same output. Each
+// --require KEY must be among the entries. The output's first line records a digest of the inputs;
+// when it matches, the file is left untouched (its time stamp too), so nothing downstream rebuilds.
 #include <brotli/encode.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -75,15 +77,20 @@ std::string quote(const std::string& key) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::cerr << "usage: velmora-pack OUTPUT.cpp SYMBOL DIR[=PREFIX]...\n";
+    std::cerr << "usage: velmora-pack OUTPUT.cpp SYMBOL [--require KEY]... DIR[=PREFIX]...\n";
     return 2;
   }
   const fs::path output = argv[1];
   const std::string symbol = argv[2];
 
   std::map<std::string, fs::path> files;  // key -> source; sorted by key in byte order
+  std::vector<std::string> required;
   for (int i = 3; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--require" && i + 1 < argc) {
+      required.emplace_back(argv[++i]);
+      continue;
+    }
     std::string prefix;
     if (const auto eq = arg.find('='); eq != std::string::npos) {
       prefix = arg.substr(eq + 1) + "/";
@@ -108,9 +115,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!files.contains("index.html")) {
-    std::cerr << "velmora-pack: no index.html among the packed files (build the page first)\n";
-    return 1;
+  for (const std::string& key : required) {
+    if (!files.contains(key)) {
+      std::cerr << "velmora-pack: no " << key << " among the packed files (build the page first)\n";
+      return 1;
+    }
   }
 
   std::vector<std::pair<std::string, Bytes>> inputs;
@@ -141,10 +150,22 @@ int main(int argc, char** argv) {
   std::ostringstream src;
   src << stamp << "\n// Generated from the built page files; do not edit.\n"
       << "#include \"assets.hpp\"\n\nnamespace {\n";
+  // Compression dominates; the entries are independent, so a few threads share them.
+  std::vector<Bytes> compressed_entries(inputs.size());
+  {
+    std::atomic<std::size_t> next{0};
+    const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    std::vector<std::jthread> pool;
+    for (unsigned w = 0; w < workers; ++w) {
+      pool.emplace_back([&] {
+        for (std::size_t i; (i = next++) < inputs.size();) compressed_entries[i] = brotli(inputs[i].second);
+      });
+    }
+  }
   std::ostringstream entries;
   std::size_t index = 0;
   for (const auto& [key, bytes] : inputs) {
-    Bytes packed = brotli(bytes);
+    Bytes packed = std::move(compressed_entries[index]);
     const bool compressed = !packed.empty() && packed.size() < bytes.size();
     const Bytes& stored = compressed ? packed : bytes;
     src << "alignas(16) const unsigned char d" << index << "[] = {";
