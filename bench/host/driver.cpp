@@ -5,6 +5,7 @@
 // - memory (proportional set size) of each program with its WebKit processes after load;
 // - time for a 10 MB save_download through the bridge, median of 3.
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -47,6 +48,8 @@ class Process {
     pid_ = fork();
     if (pid_ == 0) {
       dup2(fds[1], STDOUT_FILENO);
+      // WebKit's processes may complain on stderr while being stopped; the marks are what counts.
+      if (const int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDERR_FILENO);
       close(fds[0]);
       close(fds[1]);
       std::vector<char*> args;
