@@ -6,11 +6,18 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "../bridge.hpp"
 #include "../platform.hpp"
@@ -315,6 +322,38 @@ gboolean on_stop_signal(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+// A file descriptor closed when it goes away.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~UniqueFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  explicit operator bool() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Takes an exclusive lock on the profile's lock file, held for the life of the process. None when
+// another process holds it. When no lock file can be made the profile is not locked; the web view
+// then reports what is wrong with the folder.
+std::optional<UniqueFd> lock_profile() {
+  GChars dir(g_build_filename(g_get_user_data_dir(), std::string(kProgramName).c_str(), nullptr));
+  g_mkdir_with_parents(dir.get(), 0700);
+  GChars path(g_build_filename(dir.get(), "instance.lock", nullptr));
+  UniqueFd fd(open(path.get(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (fd && flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return std::nullopt;
+  return fd;
+}
+
 WebKitWebContext* build_context(Shell& shell) {
   const std::string name(kProgramName);
   GChars data_dir(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
@@ -418,6 +457,16 @@ int run_shell(const ShellConfig& config) {
     GErrorPtr error(raw_error);
     std::fprintf(stderr, "velmora: cannot start: %s\n", error ? error->message : "unknown error");
     return kShellFailed;
+  }
+  // The first instance holds the profile. Without a session bus (or on another one) a second
+  // instance cannot hand over to it, and must not open a second writer on the same storage.
+  std::optional<UniqueFd> profile_lock;
+  if (!g_application_get_is_remote(G_APPLICATION(app.get()))) {
+    profile_lock = lock_profile();
+    if (!profile_lock) {
+      std::fprintf(stderr, "velmora: cannot start: Velmora is already open for this user\n");
+      return kShellFailed;
+    }
   }
   const guint sigint = g_unix_signal_add(SIGINT, on_stop_signal, &shell);
   const guint sigterm = g_unix_signal_add(SIGTERM, on_stop_signal, &shell);

@@ -201,6 +201,22 @@ storage)
     fail "after restart: $(cat "$work/read.out")"
   [[ -n $(ls -A "$XDG_DATA_HOME/velmora" 2>/dev/null) ]] && pass "profile under XDG_DATA_HOME/velmora" ||
     fail "no profile in $XDG_DATA_HOME/velmora"
+
+  # No session bus to hand over to: a second instance must not open the same profile.
+  "$probe" /__test/blank.html >/dev/null 2>"$work/first.err" &
+  first=$!
+  pids+=("$first")
+  if [[ -n $(find_window) ]]; then
+    rc=0
+    timeout 30 "$probe" /__test/blank.html >/dev/null 2>"$work/second.err" || rc=$?
+    [[ $rc -eq 101 ]] && grep -q 'already open' "$work/second.err" && pass "a second instance on the same profile stops" ||
+      fail "second instance: status $rc, '$(cat "$work/second.err")'"
+    kill -TERM "$first"
+    wait_exit "$first" 20
+    [[ $rc == 0 ]] || fail "first instance after SIGTERM: $rc"
+  else
+    fail "no window for the first instance"
+  fi
   ;;
 
 print)
