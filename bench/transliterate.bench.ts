@@ -135,12 +135,26 @@ function measure(
   return { mbs: Buffer.byteLength(text) / 1e6 / (median / 1000), tokens };
 }
 
+/** What making that many token-shaped objects costs by itself: the floor under any list-of-records result. */
+function allocationFloor(count: number): (text: string) => unknown[] {
+  return (text) => {
+    const out = new Array<unknown>(count);
+    for (let i = 0; i < count; i++) out[i] = { g: text[0], latin: 'ka', kind: 'zita', cp: i, hue: 68, at: i };
+    return out;
+  };
+}
+
 const text = mixedText(1_000_000);
 const ours = measure(transliterate, text, 15);
 const base = measure(baseline, text, 5);
 if (ours.tokens !== base.tokens) throw new Error(`token counts differ: ${ours.tokens} vs ${base.tokens}`);
+const floor = measure(allocationFloor(ours.tokens), text, 15);
 const bytes = Buffer.byteLength(text);
 console.log(`text: ${bytes} bytes (UTF-8), ${text.length} code units, ${ours.tokens} tokens`);
 console.log(`transliterate: ${ours.mbs.toFixed(1)} MB/s (median of 15)`);
 console.log(`substring baseline: ${base.mbs.toFixed(1)} MB/s (median of 5)`);
 console.log(`ratio: ${(ours.mbs / base.mbs).toFixed(1)}x`);
+console.log(
+  `allocation floor: ${ours.tokens} token objects alone take ${((bytes / 1e6 / floor.mbs) * 1000).toFixed(1)} ms ` +
+    `(${floor.mbs.toFixed(1)} MB/s if nothing else were done)`,
+);
