@@ -5,6 +5,7 @@
 SHELL := /bin/bash
 .SHELLFLAGS := -eo pipefail -c
 .DEFAULT_GOAL := run
+MAKEFLAGS += --no-print-directory
 
 CMAKE_DIR := build/cmake
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
