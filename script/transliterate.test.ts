@@ -192,3 +192,23 @@ describe('matching helpers', () => {
     ['ab', 1, false],
   ])('isWordBreak(%j, %i) = %s', (w, k, expected) => expect(isWordBreak(w, k)).toBe(expected));
 });
+
+describe('matching helpers agree with transliterate', () => {
+  it('gives each zita its longest match and coda decision, at any place in a longer text', () => {
+    const text = "Mbote mama, nsango nini? bantu kinsh kan'a ntshuan mbanza kongo chan an";
+    const { w } = normalizeLatin(text);
+    let k = 0;
+    for (const t of transliterate(text)) {
+      if (t.kind === 'zita') {
+        const m = longestSyllableAt(w, k)!;
+        const folds = NCODA.has(m.key) && isNasalCoda(w, k + m.len);
+        expect([t.latin, t.cp]).toEqual([t.latin, folds ? NCODA.get(m.key) : m.cp]);
+        k += m.len + (folds ? 1 : 0);
+      } else {
+        expect(isWordBreak(w, k)).toBe(t.kind === 'brk');
+        k += 1;
+      }
+    }
+    expect(k).toBe(w.length);
+  });
+});

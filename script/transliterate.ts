@@ -218,10 +218,11 @@ class SpellingTrie {
 
 const trie = new SpellingTrie(SYL, NCODA);
 
-function codesOf(w: string): Uint16Array {
-  const codes = new Uint16Array(w.length);
-  for (let i = 0; i < w.length; i++) codes[i] = w.charCodeAt(i);
-  return codes;
+/** The code units of w from k, at most n of them (the helpers below look at a few units only). */
+function unitsAt(w: string, k: number, n: number): Uint16Array {
+  const units = new Uint16Array(Math.max(0, Math.min(w.length, k + n) - k));
+  for (let i = 0; i < units.length; i++) units[i] = w.charCodeAt(k + i);
+  return units;
 }
 
 function breaksAt(codes: ArrayLike<number>, count: number, k: number): boolean {
@@ -231,19 +232,24 @@ function breaksAt(codes: ArrayLike<number>, count: number, k: number): boolean {
 }
 
 export function isWordBreak(w: string, k: number): boolean {
-  return k >= 0 && k < w.length && breaksAt(codesOf(w), w.length, k);
+  if (k <= 0 || k >= w.length) return false;
+  const units = unitsAt(w, k - 1, 3);
+  return breaksAt(units, units.length, 1);
 }
 
 export function longestSyllableAt(w: string, k: number): SyllableMatch | undefined {
   if (k < 0 || k >= w.length) return undefined;
-  const found = trie.longest(codesOf(w), w.length, k);
+  const units = unitsAt(w, k, MAX_SPELLING);
+  const found = trie.longest(units, units.length, 0);
   if (found === 0) return undefined;
   const node = found >> 3;
   return { key: trie.keys[node]!, cp: trie.plain[node]!, len: found & 7 };
 }
 
 export function isNasalCoda(w: string, k: number): boolean {
-  return k >= 0 && trie.foldsAt(codesOf(w), w.length, k);
+  if (k < 0) return false;
+  const units = unitsAt(w, k, MAX_SPELLING);
+  return trie.foldsAt(units, units.length, 0);
 }
 
 // ---- tokens ----
