@@ -81,9 +81,10 @@ export default defineConfig({
   publicDir: `${here}assets/public`,
   plugins: [preact(), glyphFont(), devStyles(), offlineCache],
   build: {
-    outDir: `${here}build/web`,
+    // VELMORA_WEB_OUT lets parallel work build into a folder of its own (the default is the one the host packs).
+    outDir: process.env.VELMORA_WEB_OUT ?? `${here}build/web`,
     emptyOutDir: true,
     target: 'es2022',
   },
-  preview: { host: '127.0.0.1', port: 4173, strictPort: true },
+  preview: { host: '127.0.0.1', port: Number(process.env.VELMORA_PORT ?? 4173), strictPort: true },
 });
