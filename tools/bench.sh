@@ -11,6 +11,11 @@ for entry in bench/*.bench.ts; do
   echo "== bench/$name"
   node "$out/$name/$name.bench.js"
 done
+# Browser benchmarks (bench/browser): Chromium against the built page.
+if compgen -G 'bench/browser/*.bench.ts' >/dev/null; then
+  echo "== bench/browser"
+  npx playwright test -c bench/browser/playwright.config.ts
+fi
 # The desktop host (bench/host): start-up and memory beside a bare WebKitGTK window, a 10 MiB save.
 if [[ -x build/cmake/bench/host/velmora-bench-driver ]]; then
   echo "== bench/host"
