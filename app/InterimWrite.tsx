@@ -13,12 +13,6 @@ export function InterimWrite({ docs, L }: { docs: DocStore; L: Strings }) {
   useStore(docs);
   const doc = docs.cur();
   const status = docs.saveStatus;
-  // With no document stored there is nothing to touch: the first edit creates the document.
-  const edit = (patch: { title: string } | { latin: string }) => {
-    if (docs.docs.length > 0) docs.touch(patch);
-    else if ('title' in patch) docs.createDocWithContent(patch.title, '');
-    else docs.createDocWithContent('', patch.latin);
-  };
   return (
     <div class="screen write-interim">
       <header class="write-head">
@@ -27,7 +21,7 @@ export function InterimWrite({ docs, L }: { docs: DocStore; L: Strings }) {
           value={doc.title}
           placeholder={L.untitled}
           aria-label={L.untitled}
-          onInput={(e) => edit({ title: e.currentTarget.value })}
+          onInput={(e) => docs.editTitle(e.currentTarget.value)}
         />
         <span class={`save-state ${status}`} data-testid="save-state" role="status">
           {saveText(L, status)}
@@ -38,13 +32,18 @@ export function InterimWrite({ docs, L }: { docs: DocStore; L: Strings }) {
           <span>{L.typeHint}</span>
           <textarea
             value={doc.latin}
-            onInput={(e) => edit({ latin: e.currentTarget.value })}
+            onInput={(e) => docs.edit(e.currentTarget.value)}
             spellcheck={false}
             autocapitalize="off"
             rows={3}
           />
         </label>
-        <output class="glyphs" aria-live="polite" data-testid="type-along-glyphs" style={{ fontFamily: GLYPH_FACE }}>
+        <output
+          class="glyphs"
+          aria-live="polite"
+          data-testid="type-along-glyphs"
+          style={{ fontFamily: GLYPH_FACE }}
+        >
           {toGlyphString(doc.latin)}
         </output>
       </div>

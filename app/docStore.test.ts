@@ -99,11 +99,31 @@ describe('loading the document list', () => {
   });
 
   it.each([
-    ['d1 emptied by the user', { id: 'd1', title: 'mine', latin: '  \n', up: 3 }, { title: 'Umuntu ngumuntu ngabantu', latin: 'Umuntu ngumuntu ngabantu.', up: 3 }],
-    ['d1 with the old sample text', { id: 'd1', title: 'x', latin: 'Nkala mzuri, nyota moja.\nKongo na Lingala.', up: 3 }, { latin: 'Umuntu ngumuntu ngabantu.' }],
-    ['d1 with the user’s own text', { id: 'd1', title: 'x', latin: 'kua', up: 3 }, { title: 'x', latin: 'kua' }],
-    ['the old letter title', { id: 'd7', title: 'Letter to Mama Pellisk', latin: 'a', up: 3 }, { title: 'Letter to Mama Quarnel' }],
-    ['the old song title', { id: 'd7', title: 'Nkunga wa Kongo', latin: 'a', up: 3 }, { title: 'Umuntu ngumuntu ngabantu', latin: 'a' }],
+    [
+      'd1 emptied by the user',
+      { id: 'd1', title: 'mine', latin: '  \n', up: 3 },
+      { title: 'Umuntu ngumuntu ngabantu', latin: 'Umuntu ngumuntu ngabantu.', up: 3 },
+    ],
+    [
+      'd1 with the old sample text',
+      { id: 'd1', title: 'x', latin: 'Nkala mzuri, nyota moja.\nKongo na Lingala.', up: 3 },
+      { latin: 'Umuntu ngumuntu ngabantu.' },
+    ],
+    [
+      'd1 with the user’s own text',
+      { id: 'd1', title: 'x', latin: 'kua', up: 3 },
+      { title: 'x', latin: 'kua' },
+    ],
+    [
+      'the old letter title',
+      { id: 'd7', title: 'Letter to Mama Pellisk', latin: 'a', up: 3 },
+      { title: 'Letter to Mama Quarnel' },
+    ],
+    [
+      'the old song title',
+      { id: 'd7', title: 'Nkunga wa Kongo', latin: 'a', up: 3 },
+      { title: 'Umuntu ngumuntu ngabantu', latin: 'a' },
+    ],
   ])('migration: %s', (_name, doc, want) => {
     const kv = new MemoryStorage({ 'velmora.docs': JSON.stringify([doc]) });
     const s = new DocStore(kv);
@@ -184,10 +204,48 @@ describe('document operations', () => {
   });
 });
 
+describe('edits from the Write screens', () => {
+  it.each([
+    ['text', (s: DocStore) => s.edit('kua'), { title: '', latin: 'kua' }],
+    ['title', (s: DocStore) => s.editTitle('kua'), { title: 'kua', latin: '' }],
+  ] as const)('the first %s edit of an empty list creates a document holding it', (_name, act, want) => {
+    const kv = new MemoryStorage({ 'velmora.docs': '[]' });
+    const s = new DocStore(kv);
+    act(s);
+    expect(s.docs).toHaveLength(1);
+    expect(s.cur()).toMatchObject({ ...want, id: `d${NOW}`, up: NOW });
+    expect(kv.json('velmora.docs')).toEqual(s.docs);
+    vi.setSystemTime(NOW + 5);
+    act(s);
+    expect(s.docs).toHaveLength(1);
+    expect(s.cur().up).toBe(NOW + 5);
+  });
+
+  it('an edit lands in the shown document when curId names none', () => {
+    const kv = new MemoryStorage();
+    const s = new DocStore(kv);
+    s.setCurId('gone');
+    expect(s.cur().id).toBe('d1');
+    s.edit('mbote');
+    expect(s.curId).toBe('d1');
+    expect(s.docs.map((d) => d.latin)).toEqual(['mbote', 'Mbote mama, nsango nini?']);
+    expect(kv.json('velmora.docs')).toEqual(s.docs);
+    expect(s.saving).toBe(true);
+  });
+});
+
 describe('a failed write is never reported as saved', () => {
   it.each([
-    ['full', (kv: MemoryStorage): void => void (kv.quota = 10), (kv: MemoryStorage): void => void (kv.quota = Infinity)],
-    ['unavailable', (kv: MemoryStorage): void => void (kv.broken = true), (kv: MemoryStorage): void => void (kv.broken = false)],
+    [
+      'full',
+      (kv: MemoryStorage): void => void (kv.quota = 10),
+      (kv: MemoryStorage): void => void (kv.quota = Infinity),
+    ],
+    [
+      'unavailable',
+      (kv: MemoryStorage): void => void (kv.broken = true),
+      (kv: MemoryStorage): void => void (kv.broken = false),
+    ],
   ])('storage %s', (_name, breakIt, mend) => {
     const kv = new MemoryStorage();
     const s = new DocStore(kv);

@@ -58,7 +58,10 @@ export function repairDocs(raw: unknown, now: number): Document[] | null {
   const taken = new Set<string>();
   const pending: { doc: Document; needsId: boolean }[] = [];
   for (const item of raw as unknown[]) {
-    const rec = item !== null && typeof item === 'object' && !Array.isArray(item) ? (item as Record<string, unknown>) : {};
+    const rec =
+      item !== null && typeof item === 'object' && !Array.isArray(item)
+        ? (item as Record<string, unknown>)
+        : {};
     const up = typeof rec.up === 'number' && Number.isFinite(rec.up) ? Math.round(rec.up) : now;
     const id = typeof rec.id === 'string' && rec.id !== '' && !taken.has(rec.id) ? rec.id : '';
     if (id) taken.add(id);
@@ -171,6 +174,30 @@ export class DocStore extends Emitter {
       this.emit();
     }, SAVING_MS);
     this.emit();
+  }
+
+  /**
+   * An edit of the shown document's text, as the Write screens make it. The shown document is `cur()`;
+   * when the list is empty the first edit creates a document that holds the text.
+   */
+  edit(latin: string): void {
+    this.editShown({ latin });
+  }
+
+  /** An edit of the shown document's title; like `edit`, the first edit of an empty list creates one. */
+  editTitle(title: string): void {
+    this.editShown({ title });
+  }
+
+  private editShown(patch: { title: string } | { latin: string }): void {
+    const shown = this.cur();
+    if (shown.id === '') {
+      this.createDocWithContent('title' in patch ? patch.title : '', 'latin' in patch ? patch.latin : '');
+      return;
+    }
+    // The screen shows cur(), which falls back to the first document when curId names none.
+    this.curId = shown.id;
+    this.touch(patch);
   }
 
   /** Stops the indicator timer (the page is going away, or a test is done). */
