@@ -19,6 +19,7 @@ import {
   type PenStroke,
   type Point,
 } from '../write/recognizer';
+import { inkCounts, traceResult } from '../write/overlap';
 import { FONT_FILE, nodeHost } from '../write/testing/nodeCanvas';
 import {
   readSkeletons,
@@ -177,22 +178,10 @@ function traceScore(glyph: string, strokes: Point[][]): number | null {
     if (st.length === 1) s.lineTo(first.x + 0.1, first.y);
     s.stroke();
   }
-  const ga = g.getImageData(0, 0, TRACE, TRACE).data;
-  const sa = s.getImageData(0, 0, TRACE, TRACE).data;
-  let G = 0;
-  let S = 0;
-  let B = 0;
-  for (let i = 3; i < ga.length; i += 8) {
-    const gi = ga[i]! > 40;
-    const si = sa[i]! > 40;
-    G += +gi;
-    S += +si;
-    B += +(gi && si);
-  }
-  if (!G || !S) return null;
-  const cov = Math.round((100 * B) / G);
-  const prec = Math.round((100 * B) / S);
-  return Math.round(cov * 0.6 + prec * 0.4);
+  const result = traceResult(
+    inkCounts(g.getImageData(0, 0, TRACE, TRACE).data, s.getImageData(0, 0, TRACE, TRACE).data),
+  );
+  return result && result.score;
 }
 
 /** A glyph's skeleton where the trace screen shows the glyph (canvas units). */

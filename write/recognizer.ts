@@ -2,6 +2,7 @@
 // a small raster and ranks every syllable glyph against it by pixel overlap with the glyph font's own
 // drawing of that glyph. No trained model: the templates are the font, drawn once.
 import { GROUPS, VOWELS, composeSyllable, hasBareGlyph, type VowelChoice } from '../script';
+import { inkCounts, inkSamples, overlapScore, sampleCounts, type InkSamples } from './overlap';
 
 export interface Point {
   x: number;
@@ -82,7 +83,6 @@ const GLYPH_SIZE = 0.9 * RASTER;
 const GLYPH_MAX_WIDTH = 0.78 * RASTER;
 const STROKE_SPAN = 0.72 * RASTER;
 const STROKE_WIDTH = Math.max(4, 0.1 * RASTER);
-const INK_ALPHA = 40;
 
 export const defaultThresholds: GroupingThresholds = Object.freeze({
   pauseMs: 650,
@@ -186,19 +186,7 @@ export function strokeMask(strokes: readonly PenStroke[], rasterize: Rasterizer 
 
 /** Overlap of two rasters: glyph coverage weighs 0.6, the drawing's share on the glyph 0.4. */
 export function maskScore(glyph: Raster, drawn: Raster): number {
-  let g = 0;
-  let s = 0;
-  let b = 0;
-  const n = Math.min(glyph.length, drawn.length);
-  for (let i = 3; i < n; i += 8) {
-    const gi = glyph[i]! > INK_ALPHA;
-    const si = drawn[i]! > INK_ALPHA;
-    if (gi) g++;
-    if (si) s++;
-    if (gi && si) b++;
-  }
-  if (g === 0 || s === 0) return 0;
-  return ((100 * b) / g) * 0.6 + ((100 * b) / s) * 0.4;
+  return overlapScore(inkCounts(glyph, drawn));
 }
 
 function groupRight(group: readonly PenStroke[]): number {
@@ -266,29 +254,6 @@ export function loadRecognizer(host: RecognizerHost = pageHost): Promise<Recogni
   return pending;
 }
 
-/** The sampled pixels of a raster (every second pixel) that hold ink, packed 32 to a word. */
-interface InkSamples {
-  bits: Uint32Array;
-  count: number;
-}
-
-function inkSamples(raster: Raster): InkSamples {
-  const bits = new Uint32Array(((raster.length >> 3) + 31) >> 5);
-  let count = 0;
-  for (let i = 3, k = 0; i < raster.length; i += 8, k++)
-    if (raster[i]! > INK_ALPHA) {
-      bits[k >> 5]! |= 1 << (k & 31);
-      count++;
-    }
-  return { bits, count };
-}
-
-function popcount(v: number): number {
-  v -= (v >>> 1) & 0x55555555;
-  v = (v & 0x33333333) + ((v >>> 2) & 0x33333333);
-  return (((v + (v >>> 4)) & 0x0f0f0f0f) * 0x01010101) >>> 24;
-}
-
 // Template samples are worked out once per template raster and kept as long as the raster lives.
 const templateSamples = new WeakMap<Raster, InkSamples>();
 
@@ -308,15 +273,8 @@ function samplesOf(raster: Raster): InkSamples {
 export function rankCandidates(model: RecognizerModel, group: readonly PenStroke[]): Candidate[] {
   const drawn = inkSamples(strokeMask(group, model.rasterize));
   const scores = new Float64Array(model.candidates.length);
-  for (let i = 0; i < scores.length; i++) {
-    const glyph = samplesOf(model.masks[i]!);
-    let both = 0;
-    for (let w = 0; w < drawn.bits.length; w++) both += popcount(drawn.bits[w]! & glyph.bits[w]!);
-    scores[i] =
-      glyph.count === 0 || drawn.count === 0
-        ? 0
-        : ((100 * both) / glyph.count) * 0.6 + ((100 * both) / drawn.count) * 0.4;
-  }
+  for (let i = 0; i < scores.length; i++)
+    scores[i] = overlapScore(sampleCounts(samplesOf(model.masks[i]!), drawn));
   const order = Array.from(scores.keys()).sort((x, y) => scores[y]! - scores[x]!);
   return order.slice(0, 5).map((i) => model.candidates[i]!);
 }
