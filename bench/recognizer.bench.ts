@@ -22,9 +22,11 @@ import {
 import { inkCounts, traceResult } from '../write/overlap';
 import { FONT_FILE, nodeHost } from '../write/testing/nodeCanvas';
 import {
+  fontMetrics,
   readSkeletons,
   skeletonPoints,
   skeletonsByGlyph,
+  type FontMetrics,
   type GlyphSkeleton,
 } from '../write/testing/skeletons';
 
@@ -185,11 +187,14 @@ function traceScore(glyph: string, strokes: Point[][]): number | null {
 }
 
 /** A glyph's skeleton where the trace screen shows the glyph (canvas units). */
-function skeletonOnTrace(sk: GlyphSkeleton, glyph: string): Point[][] {
+function skeletonOnTrace(sk: GlyphSkeleton, glyph: string, metrics: FontMetrics): Point[][] {
   const ctx = createCanvas(TRACE, TRACE).getContext('2d');
-  const px = traceGlyphSize(ctx, glyph) / 2048;
+  const px = traceGlyphSize(ctx, glyph) / metrics.unitsPerEm;
   return sk.paths.map((path) =>
-    path.map(([x, y]) => ({ x: TRACE / 2 + (x - sk.advance / 2) * px, y: TRACE / 2 - (y - 541) * px })),
+    path.map(([x, y]) => ({
+      x: TRACE / 2 + (x - sk.advance / 2) * px,
+      y: TRACE / 2 - (y - metrics.middleY) * px,
+    })),
   );
 }
 
@@ -217,7 +222,9 @@ function scribble(r: Rand): Point[][] {
 
 function main() {
   const host = nodeHost();
-  const skeletons = skeletonsByGlyph(readSkeletons());
+  const skeletonFile = readSkeletons();
+  const skeletons = skeletonsByGlyph(skeletonFile);
+  const metrics = fontMetrics(skeletonFile);
 
   buildModel(host.rasterize); // warm the font and canvas once
   const builds: number[] = [];
@@ -269,7 +276,7 @@ function main() {
         const { g, latin } = composeSyllable(letter, vowel, false);
         const sk = skeletons.get(g);
         if (!sk) throw new Error(`no skeleton for ${latin}`);
-        traceScores.push({ glyph: g, latin, score: traceScore(g, skeletonOnTrace(sk, g)) ?? 0 });
+        traceScores.push({ glyph: g, latin, score: traceScore(g, skeletonOnTrace(sk, g, metrics)) ?? 0 });
       }
   const scores = traceScores.map((t) => t.score);
   const low = traceScores.filter((t) => t.score < 90);

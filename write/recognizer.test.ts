@@ -119,6 +119,25 @@ describe('groupStrokes and startsNewWord', () => {
     expect(groupStrokes(slow, xOnly)).toHaveLength(1);
   });
 
+  it('measures the word gap to the leftmost point of the group, wherever its first stroke starts', () => {
+    // The second glyph's first stroke starts 100 px right of the first glyph; its second stroke
+    // reaches back to 70 px (at 170) or 86 px (at 186) from it.
+    const cases: { name: string; back: number; space: boolean }[] = [
+      { name: 'leftmost point 70 px away', back: 170, space: false },
+      { name: 'leftmost point 85 px away', back: 185, space: false },
+      { name: 'leftmost point 86 px away', back: 186, space: true },
+    ];
+    for (const c of cases) {
+      const strokes = [line(0, 100, 0, 100), line(200, 260, 200, 300), line(c.back, 200, 400, 500)];
+      const groups = groupStrokes(strokes);
+      expect(
+        groups.map((g) => g.length),
+        c.name,
+      ).toEqual([1, 2]);
+      expect(startsNewWord(groups, 1), c.name).toBe(c.space);
+    }
+  });
+
   it('makes a stroke without points a group of its own with word breaks around it', () => {
     const empty = penStroke([], 150, 150);
     expect(empty.minX).toBe(Infinity);
@@ -130,8 +149,8 @@ describe('groupStrokes and startsNewWord', () => {
 });
 
 describe('strokeMask', () => {
-  it('draws a single point as a disc 12 px across in the middle', () => {
-    const r = strokeMask([penStroke([{ x: 5, y: 7 }])], nodeRasterizer);
+  it.each([1, 2, 5])('draws a tap of %i identical points as a disc 12 px across in the middle', (n) => {
+    const r = strokeMask([penStroke(Array.from({ length: n }, () => ({ x: 5, y: 7 })))], nodeRasterizer);
     const b = inkBox(r);
     expect(b.x1 - b.x0 + 1).toBeGreaterThanOrEqual(11);
     expect(b.x1 - b.x0 + 1).toBeLessThanOrEqual(13);

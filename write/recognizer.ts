@@ -170,23 +170,47 @@ export function strokeMask(strokes: readonly PenStroke[], rasterize: Rasterizer 
   ctx.lineCap = 'round';
   ctx.lineJoin = 'round';
   ctx.strokeStyle = '#000';
-  for (const stroke of strokes) {
-    const first = stroke.points[0];
-    if (!first) continue;
-    ctx.beginPath();
-    ctx.moveTo(first.x * s + ox, first.y * s + oy);
-    for (const p of stroke.points) ctx.lineTo(p.x * s + ox, p.y * s + oy);
-    // A lone point gets a tenth of a raster pixel of length so that the round caps paint a disc
-    // (a tenth of a caller unit would be scaled up with the drawing and paint a bar instead).
-    if (stroke.points.length === 1) ctx.lineTo(first.x * s + ox + 0.1, first.y * s + oy);
-    ctx.stroke();
-  }
+  for (const stroke of strokes)
+    penPath(
+      ctx,
+      stroke.points.map((p) => ({ x: p.x * s + ox, y: p.y * s + oy })),
+    );
   return readRaster(ctx);
+}
+
+/** Whether every point of a stroke lies on its first: a tap, however many times it was sampled. */
+export function isDot(points: readonly Point[]): boolean {
+  const first = points[0];
+  return first !== undefined && points.every((p) => p.x === first.x && p.y === first.y);
+}
+
+/**
+ * Strokes one pen trace, in surface units, as a path of its own with the surface's current line
+ * settings. A tap (one point, or points that all coincide) gets a tenth of a unit of length so that
+ * round caps paint a disc: a path of no length paints nothing. Nothing is drawn for no points.
+ */
+export function penPath(
+  ctx: Pick<DrawingSurface, 'beginPath' | 'moveTo' | 'lineTo' | 'stroke'>,
+  points: readonly Point[],
+): void {
+  const first = points[0];
+  if (!first) return;
+  ctx.beginPath();
+  ctx.moveTo(first.x, first.y);
+  for (const p of points) ctx.lineTo(p.x, p.y);
+  if (isDot(points)) ctx.lineTo(first.x + 0.1, first.y);
+  ctx.stroke();
 }
 
 /** Overlap of two rasters: glyph coverage weighs 0.6, the drawing's share on the glyph 0.4. */
 export function maskScore(glyph: Raster, drawn: Raster): number {
   return overlapScore(inkCounts(glyph, drawn));
+}
+
+function groupLeft(group: readonly PenStroke[]): number {
+  let left = Infinity;
+  for (const s of group) left = Math.min(left, s.minX);
+  return left;
 }
 
 function groupRight(group: readonly PenStroke[]): number {
@@ -216,7 +240,10 @@ export function groupStrokes(
   return groups;
 }
 
-/** Whether group i starts a new word: a long pause or a wide gap after the group before it. */
+/**
+ * Whether group i starts a new word: a long pause after the group before it, or a wide gap between
+ * that group's rightmost point and this group's leftmost one.
+ */
 export function startsNewWord(
   groups: readonly (readonly PenStroke[])[],
   index: number,
@@ -224,10 +251,12 @@ export function startsNewWord(
 ): boolean {
   if (index <= 0) return false;
   const before = groups[index - 1];
-  const first = groups[index]?.[0];
-  if (!before || !first) return false;
+  const group = groups[index];
+  const first = group?.[0];
+  if (!before || !group || !first) return false;
   const pause = first.startT - before[before.length - 1]!.endT;
-  const gap = first.minX - groupRight(before);
+  // The gap runs to the group's leftmost point: a glyph's first stroke often starts well inside it.
+  const gap = groupLeft(group) - groupRight(before);
   return pause > thresholds.wordPauseMs || gap > thresholds.wordGapPx;
 }
 
