@@ -162,6 +162,7 @@ export const en = {
     menuInsert: 'Insert',
     menuGo: 'Go',
     deleteDoc: 'Delete this document',
+    deleted: 'Document deleted',
     exportImage: 'Export image',
     solid: 'Solid type (3D)',
     print: 'Print',

@@ -164,6 +164,7 @@ export const es: Strings = {
     menuInsert: 'Insertar',
     menuGo: 'Ir',
     deleteDoc: 'Eliminar este documento',
+    deleted: 'Documento eliminado',
     exportImage: 'Exportar imagen',
     solid: 'Relieve (3D)',
     print: 'Imprimir',

@@ -164,6 +164,7 @@ export const fr: Strings = {
     menuInsert: 'Insertion',
     menuGo: 'Aller',
     deleteDoc: 'Supprimer ce document',
+    deleted: 'Document supprimé',
     exportImage: 'Exporter en image',
     solid: 'Relief (3D)',
     print: 'Imprimer',

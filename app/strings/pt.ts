@@ -164,6 +164,7 @@ export const pt: Strings = {
     menuInsert: 'Inserir',
     menuGo: 'Ir',
     deleteDoc: 'Eliminar este documento',
+    deleted: 'Documento eliminado',
     exportImage: 'Exportar imagem',
     solid: 'Relevo (3D)',
     print: 'Imprimir',
