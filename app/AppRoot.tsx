@@ -2,6 +2,8 @@ import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import { DocsScreen } from './DocsScreen';
 import { isPrintShortcut, readHashText, type ScreenId } from './frame';
 import { InterimWrite } from './InterimWrite';
+import { LearnScreen } from '../learn/LearnScreen';
+import type { LearnFocus } from '../learn/quiz';
 import { Placeholder, placeholderTexts } from './Placeholder';
 import { SettingsScreen } from './SettingsScreen';
 import { KEYS, readStored, writeStored } from './storage';
@@ -26,6 +28,7 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
   const [initialRead] = useState(takeReadHash);
   const [screen, setScreen] = useState<ScreenId>(initialRead !== null ? 'read' : 'docs');
   const [readText, setReadText] = useState<string | null>(initialRead);
+  const [learnFocus, setLearnFocus] = useState<LearnFocus | null>(null);
   const [collapsed, setCollapsed] = useState(() => readStored(KEYS.tabBarCollapsed, false) === true);
   const { docs, progress, conn } = stores;
   const settings = useStore(stores.settings);
@@ -73,6 +76,13 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
     },
     [stores],
   );
+
+  /** The desktop reader's "Practice in Learn": the zita becomes Learn's focus question. */
+  // eslint-disable-next-line @typescript-eslint/no-unused-vars -- handed to the desktop shell of the wide layout
+  const practiceInLearn = (zita: LearnFocus) => {
+    setLearnFocus(zita);
+    setScreen('learn');
+  };
 
   const toggleTabs = () => {
     const next = !collapsed;
@@ -126,6 +136,11 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
             </p>
           )}
         </Placeholder>
+      );
+      break;
+    case 'learn':
+      content = (
+        <LearnScreen progress={progress} L={L} focus={learnFocus} onFocusDone={() => setLearnFocus(null)} />
       );
       break;
     default:
