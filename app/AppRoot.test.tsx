@@ -10,7 +10,12 @@ import type { Stores } from './stores';
 import { MemoryStorage } from './testStorage';
 
 function stores(kv: MemoryStorage): Stores {
-  return { docs: new DocStore(kv), settings: new SettingsStore(kv), progress: new ProgressStore(kv), conn: new ConnectionStatus(window) };
+  return {
+    docs: new DocStore(kv),
+    settings: new SettingsStore(kv),
+    progress: new ProgressStore(kv),
+    conn: new ConnectionStatus(window),
+  };
 }
 
 beforeEach(() => {
@@ -36,12 +41,17 @@ describe('AppRoot', () => {
     });
     render(<AppRoot stores={stores(kv)} />);
     const cards = [...document.querySelectorAll('.doc-card')];
-    expect(cards.map((c) => c.querySelector('.doc-meta')!.textContent)).toEqual(['now · 0 mazita', '2d · 3 mazita']);
+    expect(cards.map((c) => c.querySelector('.doc-meta')!.textContent)).toEqual([
+      'now · 0 mazita',
+      '2d · 3 mazita',
+    ]);
     expect(cards[0]!.querySelector('.doc-title')!.textContent).toBe('Untitled');
     fireEvent.click(screen.getAllByRole('button', { name: 'Delete' })[0]!);
     expect(document.querySelectorAll('.doc-card')).toHaveLength(1);
     expect(document.querySelector('.docs-footer')!.textContent).toBe('1 documents · saved on this device');
-    expect(kv.json('velmora.docs')).toEqual([{ id: 'd4', title: 'Three', latin: ' a  b c ', up: now - 36 * 3_600_000 }]);
+    expect(kv.json('velmora.docs')).toEqual([
+      { id: 'd4', title: 'Three', latin: ' a  b c ', up: now - 36 * 3_600_000 },
+    ]);
   });
 
   it('opens Read from a valid #read= hash and removes it; ignores a broken one', () => {
@@ -68,10 +78,10 @@ describe('AppRoot', () => {
   });
 
   it('keeps the theme and e-ink attributes in step with the settings', () => {
-    const s = stores(new MemoryStorage({ 'velmora.theme': '"sepia"' }));
+    const s = stores(new MemoryStorage({ 'velmora.theme': '"dark"' }));
     render(<AppRoot stores={s} />);
     const root = document.documentElement;
-    expect(root.getAttribute('data-theme')).toBe('sepia');
+    expect(root.getAttribute('data-theme')).toBe('dark');
     act(() => s.settings.setTheme('system'));
     expect(root.hasAttribute('data-theme')).toBe(false);
     act(() => s.settings.toggleEinkMode());
@@ -92,7 +102,9 @@ describe('AppRoot', () => {
     expect(press.defaultPrevented).toBe(true);
     // Form autofill sends keydown events that carry no key.
     expect(() => window.dispatchEvent(new Event('keydown'))).not.toThrow();
-    field.dispatchEvent(new KeyboardEvent('keydown', { key: 'p', ctrlKey: true, altKey: true, bubbles: true }));
+    field.dispatchEvent(
+      new KeyboardEvent('keydown', { key: 'p', ctrlKey: true, altKey: true, bubbles: true }),
+    );
     expect(print).toHaveBeenCalledTimes(1);
     vi.unstubAllGlobals();
   });

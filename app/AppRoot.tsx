@@ -3,10 +3,11 @@ import { DocsScreen } from './DocsScreen';
 import { isPrintShortcut, readHashText, type ScreenId } from './frame';
 import { InterimWrite } from './InterimWrite';
 import { LearnScreen } from '../learn/LearnScreen';
+import { TraceScreen } from '../learn/TraceScreen';
 import type { LearnFocus } from '../learn/quiz';
 import { Placeholder, placeholderTexts } from './Placeholder';
 import { SettingsScreen } from './SettingsScreen';
-import { KEYS, readStored, writeStored } from './storage';
+import { KEYS, pageStorage, readStored, writeStored } from './storage';
 import { createStores, type Stores } from './stores';
 import { TABLES, pickStrings } from './strings';
 import { TabBar } from './TabBar';
@@ -24,7 +25,7 @@ function takeReadHash(): string | null {
 
 /** The single top-level component: stores, language, theme, entry points and the current screen. */
 export function AppRoot({ stores: given }: { stores?: Stores }) {
-  const [stores] = useState<Stores>(() => given ?? createStores());
+  const [stores] = useState<Stores>(() => given ?? createStores(pageStorage(), window));
   const [initialRead] = useState(takeReadHash);
   const [screen, setScreen] = useState<ScreenId>(initialRead !== null ? 'read' : 'docs');
   const [readText, setReadText] = useState<string | null>(initialRead);
@@ -138,6 +139,9 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
         </Placeholder>
       );
       break;
+    case 'trace':
+      content = <TraceScreen progress={progress} L={L} />;
+      break;
     case 'learn':
       content = (
         <LearnScreen progress={progress} L={L} focus={learnFocus} onFocusDone={() => setLearnFocus(null)} />
@@ -149,7 +153,12 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
 
   return (
     <div class="app-shell" data-screen={screen} data-wide={wide ? 'true' : undefined}>
-      <button type="button" class="settings-btn no-print" aria-label={L.settings} onClick={() => setScreen('settings')}>
+      <button
+        type="button"
+        class="settings-btn no-print"
+        aria-label={L.settings}
+        onClick={() => setScreen('settings')}
+      >
         <span aria-hidden="true">⚙</span>
       </button>
       <main class="app-content">{content}</main>

@@ -1,7 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { DocStore, freshId, relativeAge, repairDocs, wordCount, type Document } from './docStore';
+import { DocStore, freshId, mergeDocs, relativeAge, repairDocs, wordCount, type Document } from './docStore';
+import { RETRY_MS } from './pendingWrites';
 import { readStored, writeStored } from './storage';
-import { MemoryStorage } from './testStorage';
+import { runIsolated } from './testIsolated';
+import { FakeWindow, MemoryStorage, SharedStorage } from './testStorage';
 
 const NOW = Date.UTC(2026, 11, 13, 9, 0, 0);
 
@@ -59,17 +61,64 @@ describe('loading the document list', () => {
   });
 
   it.each([
-    ['not JSON', 'not json at all'],
-    ['JSON null', 'null'],
-    ['an object', '{"id":"d5","title":"x"}'],
-    ['a number', '17'],
-    ['a string', '"docs"'],
-  ])('a stored value that is %s gives the samples and is replaced', (_name, stored) => {
-    const kv = new MemoryStorage({ 'velmora.docs': stored });
+    ['not JSON', 'not json at all', true],
+    ['JSON null', 'null', false],
+    ['blank', '  ', false],
+    ['an object', '{"id":"d5","title":"x"}', true],
+    ['a number', '17', true],
+    ['a string', '"docs"', true],
+  ])(
+    'a stored value that is %s gives the samples and is replaced, kept as a backup first',
+    (_name, stored, backup) => {
+      const kv = new MemoryStorage({ 'velmora.docs': stored });
+      const s = new DocStore(kv);
+      expect(s.docs.map((d) => d.id)).toEqual(['d1', 'd2']);
+      expect(kv.json('velmora.docs')).toEqual(s.docs);
+      expect(kv.map.get('velmora.docsBackup')).toBe(backup ? stored : undefined);
+      expect(s.saveStatus).toBe('saved');
+    },
+  );
+
+  it('an unreadable list is not replaced while its backup cannot be written, and is once it can', () => {
+    const garbage = `[${'x'.repeat(200)}`;
+    const kv = new MemoryStorage({ 'velmora.docs': garbage });
+    kv.quota = garbage.length * 1.5;
     const s = new DocStore(kv);
     expect(s.docs.map((d) => d.id)).toEqual(['d1', 'd2']);
-    expect(kv.json('velmora.docs')).toEqual(s.docs);
+    expect(kv.map.get('velmora.docs')).toBe(garbage);
+    expect(kv.map.has('velmora.docsBackup')).toBe(false);
+    expect(s.saveStatus).toBe('failed');
+    s.touch({ latin: 'kua' });
+    expect(kv.map.get('velmora.docs')).toBe(garbage);
+    kv.quota = Infinity;
+    vi.advanceTimersByTime(RETRY_MS);
+    expect(kv.map.get('velmora.docsBackup')).toBe(garbage);
+    expect((kv.json('velmora.docs') as Document[])[0]).toMatchObject({ id: 'd1', latin: 'kua' });
+    expect(s.saveStatus).toBe('saved');
   });
+
+  it.each(['1e300', '-1e300', '9007199254740993'])(
+    'dates of %s repeat in the list: the start ends, with the dates repaired',
+    async (up) => {
+      vi.useRealTimers(); // the worker's time limit runs on real time
+      const stored = `[{"up":${up}},{"up":${up}},{"id":"d7","up":${up}}]`;
+      const docs = await runIsolated<Document[]>(
+        new URL('./docStore.ts', import.meta.url).pathname,
+        `(m, text) => {
+          const map = new Map([['velmora.docs', text]]);
+          const kv = { getItem: (k) => map.get(k) ?? null, setItem: (k, v) => void map.set(k, v) };
+          return new m.DocStore(kv).docs;
+        }`,
+        stored,
+        5000,
+      );
+      expect(docs).toHaveLength(3);
+      expect(new Set(docs.map((d) => d.id)).size).toBe(3);
+      expect(docs[2]!.id).toBe('d7');
+      for (const d of docs) expect(Math.abs(d.up - Date.now())).toBeLessThan(60_000);
+    },
+    20_000,
+  );
 
   it('an empty list stays empty', () => {
     const s = new DocStore(new MemoryStorage({ 'velmora.docs': '[]' }));
@@ -96,6 +145,28 @@ describe('loading the document list', () => {
     const ids = docs.map((d) => d.id);
     expect(new Set(ids).size).toBe(5);
     for (const id of ids) expect(id).toMatch(/^d\d+$/);
+  });
+
+  it.each([
+    [8.64e15, 8.64e15],
+    [-8.64e15, -8.64e15],
+    [8.64e15 + 1, NOW],
+    [-8.64e15 - 1, NOW],
+    [1e300, NOW],
+    [Infinity, NOW],
+    [12.6, 13],
+  ])('a stored date of %d reads as %d (a Date must be able to hold it)', (up, want) => {
+    expect(repairDocs([{ id: 'd3', up }], NOW)![0]!.up).toBe(want);
+  });
+
+  it.each([
+    [5, ['d5', 'd6', 'd8'], 'd7'],
+    [5, [], 'd5'],
+    [1e300, [], 'd0'],
+    [NaN, ['d0'], 'd1'],
+    [-1e300, ['d0', 'd1', 'd2'], 'd3'],
+  ])('freshId(%d, %j) = %s', (ms, taken, want) => {
+    expect(freshId(ms, new Set(taken))).toBe(want);
   });
 
   it.each([
@@ -144,7 +215,6 @@ describe('document operations', () => {
     expect(s.curId).toBe(b);
     expect(s.cur()).toEqual({ id: b, title: 'T', latin: 'kua', up: NOW });
     expect(kv.json('velmora.docs')).toEqual(s.docs);
-    expect(freshId(5, new Set(['d5', 'd6', 'd8']))).toBe('d7');
   });
 
   it('deleting the current document makes the first remaining one current; the last leaves none', () => {
@@ -296,5 +366,143 @@ describe('card helpers', () => {
     [-5 * 60_000, 'now'],
   ])('relativeAge %i ms ago = %s', (ago, text) => {
     expect(relativeAge(NOW - ago, NOW)).toBe(text);
+  });
+});
+
+describe('a failed write is tried again until it reaches the storage', () => {
+  it.each([
+    ['after a short wait', (_win: FakeWindow) => vi.advanceTimersByTime(RETRY_MS)],
+    ['when the page is closed', (win: FakeWindow) => win.dispatchEvent(new Event('pagehide'))],
+    ['when the page is hidden', (win: FakeWindow) => win.hide()],
+  ])('%s', (_name, trigger) => {
+    const kv = new MemoryStorage();
+    const win = new FakeWindow();
+    const s = new DocStore(kv, win);
+    kv.broken = true;
+    s.touch({ latin: 'kept at last' });
+    vi.advanceTimersByTime(RETRY_MS * 3);
+    expect(s.saveStatus).toBe('failed');
+    kv.broken = false;
+    let seen = 0;
+    s.subscribe(() => seen++);
+    trigger(win);
+    expect((kv.json('velmora.docs') as Document[])[0]?.latin).toBe('kept at last');
+    expect(s.saveStatus).toBe('saved');
+    expect(seen).toBeGreaterThan(0);
+    s.dispose();
+  });
+
+  it('stops trying once written, and a visible page does not count as hidden', () => {
+    const kv = new MemoryStorage();
+    const win = new FakeWindow();
+    const s = new DocStore(kv, win);
+    kv.broken = true;
+    s.touch({ latin: 'a' });
+    kv.broken = false;
+    win.dispatchEvent(new Event('visibilitychange'));
+    expect(s.saveStatus).toBe('failed');
+    vi.advanceTimersByTime(RETRY_MS);
+    expect(s.saveStatus).toBe('saved');
+    expect(vi.getTimerCount()).toBe(0);
+    s.dispose();
+  });
+});
+
+describe('merging the list another tab stored', () => {
+  const doc = (id: string, up: number, latin = id): Document => ({ id, title: '', latin, up });
+  const A = doc('d1000000000001', 1);
+  const B = doc('d1000000000002', 2);
+  const X = doc('d1000000000005', 5);
+  const Y = doc('d1000000000006', 6);
+  it.each<[string, Document[], Document[], Document[], Document[]]>([
+    ['nothing changed', [A, B], [A, B], [A, B], [A, B]],
+    ['each side created one: both kept, newest first', [A], [Y, A], [X, A], [Y, X, A]],
+    ['the other side created one: it comes first', [A], [A], [X, A], [X, A]],
+    [
+      'the other side changed one later',
+      [A, B],
+      [A, B],
+      [A, doc(B.id, 9, 'theirs')],
+      [A, doc(B.id, 9, 'theirs')],
+    ],
+    [
+      'this side changed one later',
+      [A, B],
+      [A, doc(B.id, 9, 'ours')],
+      [A, doc(B.id, 7, 'theirs')],
+      [A, doc(B.id, 9, 'ours')],
+    ],
+    ['a tie keeps this side', [A], [doc(A.id, 4, 'ours')], [doc(A.id, 4, 'theirs')], [doc(A.id, 4, 'ours')]],
+    ['the other side deleted one', [A, B], [A, B], [A], [A]],
+    ['this side deleted one', [A, B], [A], [A, B], [A]],
+    ['deleted there, changed here: kept', [A, B], [A, doc(B.id, 9, 'ours')], [A], [A, doc(B.id, 9, 'ours')]],
+    [
+      'deleted here, changed there: kept',
+      [A, B],
+      [A],
+      [A, doc(B.id, 9, 'theirs')],
+      [A, doc(B.id, 9, 'theirs')],
+    ],
+  ])('%s', (_name, base, ours, theirs, want) => {
+    expect(mergeDocs(base, ours, theirs)).toEqual(want);
+  });
+});
+
+describe('two tabs on one storage', () => {
+  function twoTabs() {
+    const shared = new SharedStorage();
+    const a = shared.tab();
+    const b = shared.tab();
+    const tabA = new DocStore(a.kv, a.win);
+    const tabB = new DocStore(b.kv, b.win);
+    shared.deliver();
+    const stored = () => (shared.json('velmora.docs') as Document[]).map((d) => d.id);
+    return { shared, tabA, tabB, stored };
+  }
+
+  it('a document created in one tab survives the other tab saving, and shows there', () => {
+    const { shared, tabA, tabB, stored } = twoTabs();
+    const seenB: string[][] = [];
+    tabB.subscribe(() => seenB.push(tabB.docs.map((d) => d.id)));
+    const created = tabA.createDocWithContent('from A', 'kua');
+    shared.deliver();
+    expect(seenB.at(-1)).toEqual([created, 'd1', 'd2']);
+    vi.setSystemTime(NOW + 10);
+    tabB.setCurId('d2');
+    tabB.edit('edited in B');
+    expect(stored()).toEqual([created, 'd1', 'd2']);
+    shared.deliver();
+    expect(tabA.docs).toEqual(tabB.docs);
+    expect(tabA.docs[2]).toMatchObject({ id: 'd2', latin: 'edited in B', up: NOW + 10 });
+  });
+
+  it('writes made before the other tab heard of them are merged, not overwritten', () => {
+    const { shared, tabA, tabB, stored } = twoTabs();
+    const first = tabA.createDocWithContent('A', 'a');
+    vi.setSystemTime(NOW + 1);
+    const second = tabB.createDocWithContent('B', 'b');
+    expect(stored()).toEqual([second, first, 'd1', 'd2']);
+    shared.deliver();
+    expect(tabA.docs.map((d) => d.id)).toEqual([second, first, 'd1', 'd2']);
+    expect(tabA.curId).toBe(first);
+  });
+
+  it('a deletion reaches the other tab and is not brought back by its next save', () => {
+    const { shared, tabA, tabB, stored } = twoTabs();
+    tabB.setCurId('d2');
+    tabA.deleteDoc('d2');
+    shared.deliver();
+    expect(tabB.docs.map((d) => d.id)).toEqual(['d1']);
+    expect(tabB.curId).toBe('d1');
+    tabB.edit('still here');
+    expect(stored()).toEqual(['d1']);
+  });
+
+  it('listens no more once disposed', () => {
+    const { shared, tabA, tabB } = twoTabs();
+    tabB.dispose();
+    tabA.createDoc();
+    shared.deliver();
+    expect(tabB.docs).toHaveLength(2);
   });
 });

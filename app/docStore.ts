@@ -1,5 +1,6 @@
 import { Emitter } from './emitter';
-import { KEYS, pageStorage, readStored, writeStored, type KeyValue } from './storage';
+import { PendingWrites, type PageWindow } from './pendingWrites';
+import { KEYS, pageStorage, parseStored, readText, writeText, type KeyValue } from './storage';
 
 /** One stored document: Latin text only; glyphs are always derived from `latin`. */
 export interface Document {
@@ -34,10 +35,22 @@ export function migrateDoc(doc: Document): Document {
   return doc;
 }
 
-/** "d" + `ms`, or the next free number after it when that id is taken. */
+/** The largest distance from the epoch, in milliseconds, that a `Date` can hold. */
+export const MAX_DATE_MS = 8.64e15;
+
+/** A time a `Date` can hold, in whole milliseconds, or null. */
+function storedTime(v: unknown): number | null {
+  return typeof v === 'number' && Number.isFinite(v) && Math.abs(v) <= MAX_DATE_MS ? Math.round(v) : null;
+}
+
+/**
+ * "d" + `ms`, or the next free number after it when that id is taken. A time no `Date` can hold starts
+ * at 0. The search looks at no more than `taken.size` + 1 numbers, and one of those is always free.
+ */
 export function freshId(ms: number, taken: ReadonlySet<string>): string {
-  let n = Math.floor(ms);
-  while (taken.has(`d${n}`)) n += 1;
+  const start = storedTime(ms) ?? 0;
+  let n = start;
+  while (taken.has(`d${n}`) && n < start + taken.size) n += 1;
   return `d${n}`;
 }
 
@@ -51,7 +64,7 @@ function textField(v: unknown): string {
  * Turns a stored `velmora.docs` value into a document list. A value that is not a list gives null
  * (treated like a missing entry). Within a list nothing is dropped: every element is repaired field by
  * field (a missing, empty or repeated id gets a fresh one; texts that are not strings become strings
- * or empty; a time that is not a number becomes `now`).
+ * or empty; a time that is not a number, or one no `Date` can hold, becomes `now`).
  */
 export function repairDocs(raw: unknown, now: number): Document[] | null {
   if (!Array.isArray(raw)) return null;
@@ -62,7 +75,7 @@ export function repairDocs(raw: unknown, now: number): Document[] | null {
       item !== null && typeof item === 'object' && !Array.isArray(item)
         ? (item as Record<string, unknown>)
         : {};
-    const up = typeof rec.up === 'number' && Number.isFinite(rec.up) ? Math.round(rec.up) : now;
+    const up = storedTime(rec.up) ?? now;
     const id = typeof rec.id === 'string' && rec.id !== '' && !taken.has(rec.id) ? rec.id : '';
     if (id) taken.add(id);
     pending.push({ doc: { id, title: textField(rec.title), latin: textField(rec.latin), up }, needsId: !id });
@@ -75,10 +88,86 @@ export function repairDocs(raw: unknown, now: number): Document[] | null {
   });
 }
 
+/** The stored document list as read at start. */
+export interface LoadedDocs {
+  /** Repaired and migrated; the samples when nothing readable is stored. */
+  docs: Document[];
+  /** The list as it is stored (repaired, not migrated); empty when none is. */
+  stored: Document[];
+  /** The stored text, or null when there is none. */
+  text: string | null;
+  /** True when text is stored that is not a document list: it must be kept before anything replaces it. */
+  unreadable: boolean;
+}
+
 /** Reads, repairs and migrates the stored list; the samples when it is missing or unreadable. */
-export function loadDocs(kv: KeyValue | null, now: number): Document[] {
-  const docs = repairDocs(readStored(KEYS.docs, null, kv), now) ?? sampleDocs(now);
-  return docs.map(migrateDoc);
+export function loadDocs(kv: KeyValue | null, now: number): LoadedDocs {
+  const text = readText(KEYS.docs, kv);
+  const parsed = parseStored(text, undefined);
+  const stored = repairDocs(parsed, now);
+  // A stored JSON null holds nothing worth keeping; neither does blank text.
+  const unreadable = stored === null && text !== null && text.trim() !== '' && parsed !== null;
+  return { docs: (stored ?? sampleDocs(now)).map(migrateDoc), stored: stored ?? [], text, unreadable };
+}
+
+/** The creation time an id carries ("d" + milliseconds); -Infinity for ids of another form. */
+function createdAt(d: Document): number {
+  return /^d-?\d+$/.test(d.id) ? Number(d.id.slice(1)) : -Infinity;
+}
+
+const sameDoc = (a: Document, b: Document): boolean =>
+  a.up === b.up && a.title === b.title && a.latin === b.latin;
+
+/**
+ * Joins the list of this page (`ours`) with the one another page stored (`theirs`); `base` is the
+ * stored list both started from. A document in both lists: the later `up` wins (this page's on a
+ * tie). A document in one list only: kept when it is new since `base`; when it was in `base`, the
+ * other page deleted it, and it goes unless this side changed it since. The order stays creation
+ * order, newest first: this page's order, with the other page's new documents let in before the
+ * first document they precede there (two new ones by their creation times).
+ */
+export function mergeDocs(
+  base: readonly Document[],
+  ours: readonly Document[],
+  theirs: readonly Document[],
+): Document[] {
+  const baseById = new Map(base.map((d) => [d.id, d]));
+  const oursById = new Map(ours.map((d) => [d.id, d]));
+  const theirsById = new Map(theirs.map((d) => [d.id, d]));
+  const out: Document[] = [];
+  const done = new Set<string>();
+  const emit = (id: string) => {
+    done.add(id);
+    const o = oursById.get(id);
+    const t = theirsById.get(id);
+    if (o && t) {
+      out.push(t.up > o.up ? t : o);
+      return;
+    }
+    const d = (o ?? t)!;
+    const b = baseById.get(id);
+    if (!b || !sameDoc(b, d)) out.push(d);
+  };
+  let i = 0;
+  let j = 0;
+  while (i < ours.length || j < theirs.length) {
+    const o = ours[i];
+    const t = theirs[j];
+    if (o && done.has(o.id)) {
+      i += 1;
+    } else if (t && done.has(t.id)) {
+      j += 1;
+    } else if (t && !oursById.has(t.id) && (!o || theirsById.has(o.id) || createdAt(t) > createdAt(o))) {
+      emit(t.id);
+      j += 1;
+    } else if (o) {
+      emit(o.id);
+      i += 1;
+    } else {
+      j += 1;
+    }
+  }
+  return out;
 }
 
 /** Number of words of a document text: white-space separated runs, 0 for blank text. */
@@ -101,21 +190,52 @@ const EMPTY_DOC: Document = { id: '', title: '', latin: '', up: 0 };
 /** What the screens show as the save state of the documents. */
 export type SaveStatus = 'saving' | 'saved' | 'failed';
 
-/** The document list, the current document and the save indicator. */
+/**
+ * The document list, the current document and the save indicator. The list is written whole at each
+ * change; a write that fails is tried again (see `PendingWrites`). Other pages of the app (another
+ * tab) write the same entry: their changes are taken in when their `storage` event arrives and again
+ * just before each write, so neither page overwrites what the other stored.
+ */
 export class DocStore extends Emitter {
   docs: Document[];
   curId: string | null;
   saving = false;
-  /** True while the latest write of the list did not reach the storage. */
-  writeFailed = false;
   private timer: ReturnType<typeof setTimeout> | undefined;
+  private readonly writes: PendingWrites;
+  /** The list as last read from or written to the storage, and its text: what both pages started from. */
+  private base: Document[];
+  private baseText: string | null;
+  /** Stored text that is not a document list and has not been copied to the backup key yet. */
+  private unreadable: string | null;
+  private readonly off: (() => void)[] = [];
 
-  constructor(private readonly kv: KeyValue | null = pageStorage()) {
+  constructor(
+    private readonly kv: KeyValue | null = pageStorage(),
+    win: PageWindow | null = null,
+  ) {
     super();
-    this.docs = loadDocs(kv, Date.now());
+    const loaded = loadDocs(kv, Date.now());
+    this.docs = loaded.docs;
+    this.base = loaded.stored;
+    this.baseText = loaded.text;
+    this.unreadable = loaded.unreadable ? loaded.text : null;
     this.curId = this.docs[0]?.id ?? null;
+    this.writes = new PendingWrites(kv, win, () => this.emit());
+    if (win) {
+      const onStorage = (e: Event) => {
+        const key = (e as StorageEvent).key;
+        if (key === KEYS.docs && this.takeInStored()) this.emit();
+      };
+      win.addEventListener('storage', onStorage);
+      this.off.push(() => win.removeEventListener('storage', onStorage));
+    }
     // Persist the samples and the migrations once.
     this.store();
+  }
+
+  /** True while the latest list has not reached the storage (it is being retried). */
+  get writeFailed(): boolean {
+    return this.writes.failed;
   }
 
   /** "failed" wins over the indicator: a lost change is never reported as saved. */
@@ -200,12 +320,47 @@ export class DocStore extends Emitter {
     this.touch(patch);
   }
 
-  /** Stops the indicator timer (the page is going away, or a test is done). */
+  /** Stops the timers and listeners (the page is going away, or a test is done). */
   dispose(): void {
     clearTimeout(this.timer);
+    this.writes.dispose();
+    for (const f of this.off.splice(0)) f();
   }
 
   private store(): void {
-    this.writeFailed = !writeStored(KEYS.docs, this.docs, this.kv);
+    this.writes.run(KEYS.docs, () => this.writeList());
+  }
+
+  /**
+   * Takes in a list another page stored since this one last read or wrote it. True when the list
+   * changed. Stored text that is missing or not a list is left alone: the next write replaces it.
+   */
+  private takeInStored(): boolean {
+    const text = readText(KEYS.docs, this.kv);
+    if (text === null || text === this.baseText) return false;
+    const theirs = repairDocs(parseStored(text, undefined), Date.now());
+    if (!theirs) return false;
+    const merged = mergeDocs(this.base, this.docs, theirs);
+    this.base = theirs;
+    this.baseText = text;
+    const changed = merged.length !== this.docs.length || merged.some((d, i) => d !== this.docs[i]);
+    this.docs = merged;
+    if (this.curId !== null && !merged.some((d) => d.id === this.curId)) this.curId = merged[0]?.id ?? null;
+    return changed;
+  }
+
+  /** Writes the list (after taking in the other pages' changes); true when it reached the storage. */
+  private writeList(): boolean {
+    if (this.unreadable !== null) {
+      // What could not be read is kept under the backup key before anything replaces it.
+      if (!writeText(KEYS.docsBackup, this.unreadable, this.kv)) return false;
+      this.unreadable = null;
+    }
+    this.takeInStored();
+    const text = JSON.stringify(this.docs);
+    if (!writeText(KEYS.docs, text, this.kv)) return false;
+    this.base = this.docs;
+    this.baseText = text;
+    return true;
   }
 }

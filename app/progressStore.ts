@@ -9,14 +9,20 @@ export interface Progress {
   streak: number;
 }
 
+/** A stored counter as a whole number from 0 up to the largest exact one; anything else counts 0. */
 function counter(v: unknown): number {
-  return typeof v === 'number' && Number.isFinite(v) ? v : 0;
+  return typeof v === 'number' && v >= 0 && v <= Number.MAX_SAFE_INTEGER ? Math.floor(v) : 0;
 }
 
-/** Reads a stored progress record; a missing, false or non-numeric field counts 0. */
+/** Reads a stored progress record; a missing, false, negative or non-numeric field counts 0. */
 export function readProgress(raw: unknown): Progress {
   const r = raw !== null && typeof raw === 'object' ? (raw as Record<string, unknown>) : {};
-  return { traceI: counter(r.traceI), tPassed: counter(r.tPassed), learned: counter(r.learned), streak: counter(r.streak) };
+  return {
+    traceI: counter(r.traceI),
+    tPassed: counter(r.tPassed),
+    learned: counter(r.learned),
+    streak: counter(r.streak),
+  };
 }
 
 export class ProgressStore extends Emitter {

@@ -1,15 +1,38 @@
 import { Emitter } from './emitter';
 import { KEYS, pageStorage, readStored, writeStored, type KeyValue } from './storage';
+import { LANGS, type LangCode } from './strings';
 
 export type ModelState = 'absent' | 'downloading' | 'ready';
 
 /** One step of the simulated translation-pack install. */
 export const PACK_STEP_MS = 220;
 
-/** Reads the stored keyboard name; `wheel` is the older name of the handwriting keyboard. */
+/** The colour themes, in the order Settings offers them. */
+export const THEMES = ['system', 'light', 'dark'] as const;
+
+/** The input methods of the Write screen, in the order Settings offers them. */
+export const INPUT_METHODS = ['grid', 'hand', 'type', 'basa'] as const;
+
+const isOneOf = <T extends string>(list: readonly T[], v: unknown): v is T =>
+  typeof v === 'string' && (list as readonly string[]).includes(v);
+
+/** Reads a stored language code: one with a string table, else `en`. */
+export function storedLang(v: unknown): LangCode {
+  return isOneOf(LANGS, v) ? v : 'en';
+}
+
+/** Reads a stored theme: `system`, `light` or `dark`; anything else is `system`. */
+export function storedTheme(v: unknown): string {
+  return isOneOf(THEMES, v) ? v : 'system';
+}
+
+/**
+ * Reads the stored keyboard name: one of the input methods, else none. `wheel` is the older name of
+ * the handwriting keyboard.
+ */
 export function storedKb(v: unknown): string | null {
-  if (typeof v !== 'string') return null;
-  return v === 'wheel' ? 'hand' : v;
+  if (v === 'wheel') return 'hand';
+  return isOneOf(INPUT_METHODS, v) ? v : null;
 }
 
 /** The user's choices, each stored under its own key the moment it changes. */
@@ -29,12 +52,10 @@ export class SettingsStore extends Emitter {
     private readonly random: () => number = Math.random,
   ) {
     super();
-    const lang = readStored(KEYS.lang, 'en', kv);
-    this.lang = typeof lang === 'string' ? lang : 'en';
+    this.lang = storedLang(readStored(KEYS.lang, 'en', kv));
     this.kb = storedKb(readStored(KEYS.kb, null, kv));
     this.colorFont = readStored(KEYS.color, false, kv) === true;
-    const theme = readStored(KEYS.theme, 'system', kv);
-    this.theme = typeof theme === 'string' ? theme : 'system';
+    this.theme = storedTheme(readStored(KEYS.theme, 'system', kv));
     this.einkMode = readStored(KEYS.einkMode, false, kv) === true;
     const size = readStored(KEYS.writeFontSize, null, kv);
     this.writeFontSize = typeof size === 'number' && Number.isFinite(size) ? size : null;

@@ -35,12 +35,27 @@ describe('settings store', () => {
     ['color "true" is off', { 'velmora.color': '"true"' }, { colorFont: false }],
     ['color true is on', { 'velmora.color': 'true' }, { colorFont: true }],
     ['eink "yes" is off', { 'velmora.einkMode': '"yes"' }, { einkMode: false }],
-    ['any theme string is kept', { 'velmora.theme': '"sepia"' }, { theme: 'sepia' }],
+    ['theme dark', { 'velmora.theme': '"dark"' }, { theme: 'dark' }],
+    ['an unknown theme reads as system', { 'velmora.theme': '"sepia"' }, { theme: 'system' }],
+    [
+      'a huge garbage theme reads as system',
+      { 'velmora.theme': JSON.stringify('x'.repeat(5_000_000)) },
+      { theme: 'system' },
+    ],
+    ['lang fr', { 'velmora.lang': '"fr"' }, { lang: 'fr' }],
+    ['an unknown lang reads as en', { 'velmora.lang': '"de"' }, { lang: 'en' }],
+    ['a lang named like an object member reads as en', { 'velmora.lang': '"constructor"' }, { lang: 'en' }],
+    ['an unknown kb reads as none', { 'velmora.kb': '"qwerty"' }, { kb: null }],
+    ['kb that is not a string', { 'velmora.kb': '3' }, { kb: null }],
     ['theme that is not a string', { 'velmora.theme': '{"x":1}' }, { theme: 'system' }],
     ['lang that is not a string', { 'velmora.lang': '[1]' }, { lang: 'en' }],
     ['font size number', { 'velmora.writeFontSize': '30' }, { writeFontSize: 30 }],
     ['font size text', { 'velmora.writeFontSize': '"big"' }, { writeFontSize: null }],
-    ['unreadable JSON everywhere', { 'velmora.lang': '{', 'velmora.kb': '{', 'velmora.theme': '{' }, { lang: 'en', kb: null, theme: 'system' }],
+    [
+      'unreadable JSON everywhere',
+      { 'velmora.lang': '{', 'velmora.kb': '{', 'velmora.theme': '{' },
+      { lang: 'en', kb: null, theme: 'system' },
+    ],
   ])('%s', (_name, stored, want) => {
     expect(new SettingsStore(new MemoryStorage(stored))).toMatchObject(want);
   });
@@ -108,9 +123,18 @@ describe('progress store', () => {
     ['not JSON', '{'],
     ['a list', '[1,2]'],
     ['false and wrong-typed fields', '{"traceI":false,"tPassed":"3","learned":null}'],
+    [
+      'negative, huge and endless numbers',
+      '{"traceI":-4,"tPassed":1e300,"learned":9007199254740993,"streak":-0.5}',
+    ],
   ])('%s record reads all counters as 0', (_name, stored) => {
     const kv = new MemoryStorage(stored === undefined ? {} : { 'velmora.progress': stored });
     expect(new ProgressStore(kv).prog).toEqual({ traceI: 0, tPassed: 0, learned: 0, streak: 0 });
+  });
+
+  it('a fractional counter reads as the whole number below it', () => {
+    const kv = new MemoryStorage({ 'velmora.progress': '{"traceI":2.7,"tPassed":9007199254740991}' });
+    expect(new ProgressStore(kv).prog).toMatchObject({ traceI: 2, tPassed: 9007199254740991 });
   });
 
   it('counts answers and traces, and reset stores an empty record', () => {

@@ -2,6 +2,7 @@ import { ConnectionStatus } from './connection';
 import { DocStore } from './docStore';
 import { ProgressStore } from './progressStore';
 import { SettingsStore } from './settingsStore';
+import type { KeyValue } from './storage';
 
 /** The four stores the app root creates once and hands to the screens. */
 export interface Stores {
@@ -11,6 +12,15 @@ export interface Stores {
   conn: ConnectionStatus;
 }
 
-export function createStores(): Stores {
-  return { docs: new DocStore(), settings: new SettingsStore(), progress: new ProgressStore(), conn: new ConnectionStatus() };
+/**
+ * The stores over one storage and one window: the window's events drive the connection status, the
+ * retries of failed writes and the changes other tabs make.
+ */
+export function createStores(kv: KeyValue | null, win: Window): Stores {
+  return {
+    docs: new DocStore(kv, win),
+    settings: new SettingsStore(kv),
+    progress: new ProgressStore(kv),
+    conn: new ConnectionStatus(win),
+  };
 }
