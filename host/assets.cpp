@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-std::vector<Asset> merge_tables(std::initializer_list<AssetTable> tables) {
+std::vector<Asset> mergeTables(std::initializer_list<AssetTable> tables) {
   std::vector<Asset> merged;
   for (AssetTable t : tables) merged.insert(merged.end(), t.begin(), t.end());
   std::stable_sort(merged.begin(), merged.end(),
@@ -20,27 +20,27 @@ std::vector<Asset> merge_tables(std::initializer_list<AssetTable> tables) {
   return merged;
 }
 
-const Asset* find_asset(AssetTable table, std::string_view key) {
+const Asset* findAsset(AssetTable table, std::string_view key) {
   auto it = std::lower_bound(table.begin(), table.end(), key,
                              [](const Asset& a, std::string_view k) { return a.path < k; });
   return it != table.end() && it->path == key ? &*it : nullptr;
 }
 
-const Asset* resolve_asset(AssetTable table, std::string_view request_path) {
-  std::string_view path = request_path;
+const Asset* resolveAsset(AssetTable table, std::string_view requestPath) {
+  std::string_view path = requestPath;
   if (path.starts_with('/')) path.remove_prefix(1);
   if (path.empty()) path = "index.html";
-  if (const Asset* a = find_asset(table, path)) return a;
+  if (const Asset* a = findAsset(table, path)) return a;
   std::string candidate(path);
   candidate += ".html";
-  if (const Asset* a = find_asset(table, candidate)) return a;
+  if (const Asset* a = findAsset(table, candidate)) return a;
   candidate.assign(path);
   candidate += "/index.html";
-  if (const Asset* a = find_asset(table, candidate)) return a;
-  return find_asset(table, "index.html");
+  if (const Asset* a = findAsset(table, candidate)) return a;
+  return findAsset(table, "index.html");
 }
 
-std::string_view content_type(std::string_view key) {
+std::string_view contentType(std::string_view key) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kTypes{{
       {"html", "text/html; charset=utf-8"},
       {"htm", "text/html; charset=utf-8"},
@@ -78,7 +78,7 @@ std::string_view content_type(std::string_view key) {
   return "application/octet-stream";
 }
 
-std::optional<std::vector<unsigned char>> decode_asset(const Asset& asset) {
+std::optional<std::vector<unsigned char>> decodeAsset(const Asset& asset) {
   if (!asset.brotli) {
     if (asset.stored.size() != asset.size) return std::nullopt;
     return std::vector<unsigned char>(asset.stored.begin(), asset.stored.end());
@@ -87,13 +87,13 @@ std::optional<std::vector<unsigned char>> decode_asset(const Asset& asset) {
   std::size_t decoded = out.size();
   // One extra byte of room would reveal a stream longer than recorded; decode into exactly the size
   // and require the stream to end there.
-  const auto result = BrotliDecoderDecompress(asset.stored.size(), asset.stored.data(), &decoded,
-                                              out.data());
+  const auto result =
+      BrotliDecoderDecompress(asset.stored.size(), asset.stored.data(), &decoded, out.data());
   if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != asset.size) return std::nullopt;
   return out;
 }
 
-std::optional<std::string> percent_decode(std::string_view text) {
+std::optional<std::string> percentDecode(std::string_view text) {
   auto hex = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

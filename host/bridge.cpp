@@ -9,7 +9,7 @@ namespace velmora {
 
 namespace {
 
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+bool startsWithNocase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
            return std::tolower(static_cast<unsigned char>(a)) ==
@@ -18,7 +18,7 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
 }
 
 // A JavaScript string literal for text made of printable ASCII.
-std::string js_string(std::string_view text) {
+std::string jsString(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') out += '\\';
@@ -29,7 +29,7 @@ std::string js_string(std::string_view text) {
 
 }  // namespace
 
-std::string bridge_script(std::string_view token) {
+std::string bridgeScript(std::string_view token) {
   std::string script = R"JS((() => {
   'use strict';
   const handlers = window.webkit && window.webkit.messageHandlers;
@@ -66,40 +66,41 @@ std::string bridge_script(std::string_view token) {
     const auto at = script.find(what);
     script.replace(at, what.size(), with);
   };
-  replace("CHANNEL", js_string(kMessageChannel));
-  replace("TOKEN", js_string(token));
-  replace("GLOBAL", js_string(kBridgeGlobal));
+  replace("CHANNEL", jsString(kMessageChannel));
+  replace("TOKEN", jsString(token));
+  replace("GLOBAL", jsString(kBridgeGlobal));
   return script;
 }
 
-bool is_app_uri(std::string_view uri) {
-  if (!starts_with_nocase(uri, kOrigin)) return false;
+bool isAppUri(std::string_view uri) {
+  if (!startsWithNocase(uri, kOrigin)) return false;
   const std::string_view rest = uri.substr(kOrigin.size());
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
-bool message_allowed(std::string_view view_uri, std::string_view token, std::string_view expected) {
-  if (!is_app_uri(view_uri) || token.size() != expected.size() || expected.empty()) return false;
+bool messageAllowed(std::string_view viewUri, std::string_view token, std::string_view expected) {
+  if (!isAppUri(viewUri) || token.size() != expected.size() || expected.empty()) return false;
   unsigned char diff = 0;
-  for (std::size_t i = 0; i < token.size(); ++i) diff |= static_cast<unsigned char>(token[i] ^ expected[i]);
+  for (std::size_t i = 0; i < token.size(); ++i)
+    diff |= static_cast<unsigned char>(token[i] ^ expected[i]);
   return diff == 0;
 }
 
 Reply dispatch(const std::map<std::string, platform::Command, std::less<>>& commands,
-               std::string_view command, std::string_view args_json) {
+               std::string_view command, std::string_view argsJson) {
   const auto it = commands.find(command);
   if (it == commands.end()) return {false, "unknown command: " + std::string(command)};
-  return it->second(args_json);
+  return it->second(argsJson);
 }
 
-Navigation classify_navigation(std::string_view uri, bool user_gesture) {
-  if (is_app_uri(uri)) return Navigation::allow;
-  if (uri == "about:blank" || uri == "about:srcdoc") return Navigation::allow;
-  if (starts_with_nocase(uri, "blob:") && is_app_uri(uri.substr(5))) return Navigation::allow;
-  if (starts_with_nocase(uri, "https://") || starts_with_nocase(uri, "http://")) {
-    return user_gesture ? Navigation::open_externally : Navigation::refuse;
+Navigation classifyNavigation(std::string_view uri, bool userGesture) {
+  if (isAppUri(uri)) return Navigation::Allow;
+  if (uri == "about:blank" || uri == "about:srcdoc") return Navigation::Allow;
+  if (startsWithNocase(uri, "blob:") && isAppUri(uri.substr(5))) return Navigation::Allow;
+  if (startsWithNocase(uri, "https://") || startsWithNocase(uri, "http://")) {
+    return userGesture ? Navigation::OpenExternally : Navigation::Refuse;
   }
-  return Navigation::refuse;
+  return Navigation::Refuse;
 }
 
 }  // namespace velmora

@@ -13,22 +13,22 @@ namespace velmora {
 // The document-start script that defines the frozen global bridge object. It posts
 // [token, command, JSON text of the arguments] on the message channel; only frames that ran this
 // script know the token.
-std::string bridge_script(std::string_view token);
+std::string bridgeScript(std::string_view token);
 
 // Whether a message's sender may use the commands: the view shows the app's own origin and the
 // message carries this run's token.
-bool message_allowed(std::string_view view_uri, std::string_view token, std::string_view expected);
+bool messageAllowed(std::string_view viewUri, std::string_view token, std::string_view expected);
 
 // Runs a registered command; any other name is rejected.
 Reply dispatch(const std::map<std::string, platform::Command, std::less<>>& commands,
-               std::string_view command, std::string_view args_json);
+               std::string_view command, std::string_view argsJson);
 
 // True for addresses of the app's own origin (velmora://app/...).
-bool is_app_uri(std::string_view uri);
+bool isAppUri(std::string_view uri);
 
-enum class Navigation { allow, open_externally, refuse };
+enum class Navigation { Allow, OpenExternally, Refuse };
 // The app's own pages load in the view; web links the user follows open in the system browser;
 // everything else is refused.
-Navigation classify_navigation(std::string_view uri, bool user_gesture);
+Navigation classifyNavigation(std::string_view uri, bool userGesture);
 
 }  // namespace velmora

@@ -11,8 +11,8 @@ struct WindowConfig {
   std::string_view title;
   int width;
   int height;
-  int min_width;
-  int min_height;
+  int minWidth;
+  int minHeight;
 };
 
 inline constexpr std::string_view kProductName = "Velmora";
@@ -37,6 +37,7 @@ inline constexpr std::string_view kMessageChannel = "velmora";
 inline constexpr std::string_view kContentSecurityPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self'; font-src 'self' data:; "
     "img-src 'self' data: blob:; connect-src 'self' data: blob:; media-src 'self' data: blob:; "
-    "worker-src 'self'; manifest-src 'self'; object-src 'none'; base-uri 'self'; form-action 'none'";
+    "worker-src 'self'; manifest-src 'self'; object-src 'none'; base-uri 'self'; form-action "
+    "'none'";
 
 }  // namespace velmora

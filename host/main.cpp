@@ -3,12 +3,12 @@
 #include "save_download.hpp"
 
 namespace velmora {
-extern const AssetTable app_assets;
+extern const AssetTable appAssets;
 }
 
 int main() {
   velmora::platform::ShellConfig config;
-  config.assets = velmora::app_assets;
-  config.commands.emplace("save_download", velmora::save_download);
-  return velmora::platform::run_shell(config);
+  config.assets = velmora::appAssets;
+  config.commands.emplace("save_download", velmora::saveDownload);
+  return velmora::platform::runShell(config);
 }

@@ -26,35 +26,35 @@ struct Reply {
 namespace platform {
 
 // The user's Downloads folder as the platform names it, or none when nothing resolves.
-std::optional<std::filesystem::path> downloads_folder();
+std::optional<std::filesystem::path> downloadsFolder();
 
-enum class CreateStatus { created, exists, failed };
+enum class CreateStatus { Created, Exists, Failed };
 struct CreateResult {
   CreateStatus status;
   std::string error;  // the system's description when failed
 };
 
-// Creates `path` only if nothing exists there (one atomic create-new; links are not followed), writes
-// `data` and closes it. A file whose write fails stays, and the write's error is returned.
-CreateResult create_new_file(const std::filesystem::path& path, std::span<const unsigned char> data);
+// Creates `path` only if nothing exists there (one atomic create-new; links are not followed),
+// writes `data` and closes it. A file whose write fails stays, and the write's error is returned.
+CreateResult createNewFile(const std::filesystem::path& path, std::span<const unsigned char> data);
 
 // A page command: takes the JSON text of its named arguments. Runs off the window's thread.
-using Command = std::function<Reply(std::string_view args_json)>;
+using Command = std::function<Reply(std::string_view argsJson)>;
 
 struct ShellConfig {
   WindowConfig window = kMainWindow;
   AssetTable assets;
-  std::string start_path{kStartPath};
+  std::string startPath{kStartPath};
   std::map<std::string, Command, std::less<>> commands;
   // Scripts run at document start after the bridge; empty in the program itself (tests and
   // benchmarks add theirs).
-  std::vector<std::string> extra_scripts;
+  std::vector<std::string> extraScripts;
 };
 
 // Builds the window and web view and runs until the window is closed or the process is asked to
 // stop. Returns the process's exit status: 0 after a normal end, 101 when the shell could not be
 // built or run (the reason is written to standard error).
-int run_shell(const ShellConfig& config);
+int runShell(const ShellConfig& config);
 
 }  // namespace platform
 }  // namespace velmora

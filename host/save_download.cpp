@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view kDefaultName = "velmora-export";
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Reads the command's arguments, {"name": string, "data": [0..255, ...]}, straight from the JSON
 // text: a file of a few megabytes arrives as tens of megabytes of numbers, so the byte list has a
@@ -25,41 +25,41 @@ class ArgsReader {
   std::string problem;
 
   bool read() {
-    bool have_name = false, have_data = false;
-    skip_ws();
-    if (!eat('{')) return fail(at_end() ? kNotJson : kBadShape);
-    skip_ws();
+    bool haveName = false, haveData = false;
+    skipWs();
+    if (!eat('{')) return fail(atEnd() ? kNotJson : kBadShape);
+    skipWs();
     if (!eat('}')) {
       while (true) {
-        skip_ws();
+        skipWs();
         std::string key;
         if (!string(key)) return false;
-        skip_ws();
+        skipWs();
         if (!eat(':')) return fail(kNotJson);
-        skip_ws();
+        skipWs();
         if (key == "name") {
-          if (have_name) return fail("repeated argument name");
-          have_name = true;
+          if (haveName) return fail("repeated argument name");
+          haveName = true;
           if (peek() != '"') return fail(kBadShape);
           if (!string(name)) return false;
         } else if (key == "data") {
-          if (have_data) return fail("repeated argument data");
-          have_data = true;
+          if (haveData) return fail("repeated argument data");
+          haveData = true;
           if (peek() != '[') return fail(kBadShape);
-          if (!byte_list()) return false;
-        } else if (!skip_value(1)) {
+          if (!byteList()) return false;
+        } else if (!skipValue(1)) {
           return false;
         }
-        skip_ws();
+        skipWs();
         if (eat(',')) continue;
         if (eat('}')) break;
         return fail(kNotJson);
       }
     }
-    skip_ws();
-    if (!at_end()) return fail(kNotJson);
-    if (!have_name) return fail("name is missing");
-    if (!have_data) return fail("data is missing");
+    skipWs();
+    if (!atEnd()) return fail(kNotJson);
+    if (!haveName) return fail("name is missing");
+    if (!haveData) return fail("data is missing");
     return true;
   }
 
@@ -69,15 +69,15 @@ class ArgsReader {
   static constexpr const char* kBadShape = "name must be a string and data a list";
   static constexpr int kMaxDepth = 64;
 
-  bool at_end() const { return i_ >= s_.size(); }
-  char peek() const { return at_end() ? '\0' : s_[i_]; }
+  bool atEnd() const { return i_ >= s_.size(); }
+  char peek() const { return atEnd() ? '\0' : s_[i_]; }
   bool eat(char c) {
-    if (peek() != c || at_end()) return false;
+    if (peek() != c || atEnd()) return false;
     ++i_;
     return true;
   }
-  void skip_ws() {
-    while (!at_end() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
+  void skipWs() {
+    while (!atEnd() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t')) ++i_;
   }
   bool fail(const char* why) {
     if (problem.empty()) problem = why;
@@ -85,23 +85,23 @@ class ArgsReader {
   }
   static bool digit(char c) { return c >= '0' && c <= '9'; }
 
-  bool byte_list() {
+  bool byteList() {
     ++i_;  // '['
-    skip_ws();
+    skipWs();
     if (eat(']')) return true;
     data.reserve(s_.size() / 4);
     while (true) {
-      skip_ws();
+      skipWs();
       const char c = peek();
-      if (!digit(c)) return fail(c == '-' || c == '"' || c == '[' || c == '{' || c == 'n' || c == 't' ||
-                                         c == 'f'
-                                     ? kBadByte
-                                     : kNotJson);
+      if (!digit(c))
+        return fail(c == '-' || c == '"' || c == '[' || c == '{' || c == 'n' || c == 't' || c == 'f'
+                        ? kBadByte
+                        : kNotJson);
       unsigned value = 0;
       if (c == '0') {
         ++i_;
       } else {
-        while (!at_end() && digit(s_[i_])) {
+        while (!atEnd() && digit(s_[i_])) {
           value = value * 10 + static_cast<unsigned>(s_[i_] - '0');
           if (value > 255) return fail(kBadByte);
           ++i_;
@@ -109,14 +109,14 @@ class ArgsReader {
       }
       if (peek() == '.' || peek() == 'e' || peek() == 'E' || digit(peek())) return fail(kBadByte);
       data.push_back(static_cast<unsigned char>(value));
-      skip_ws();
+      skipWs();
       if (eat(',')) continue;
       if (eat(']')) return true;
       return fail(kNotJson);
     }
   }
 
-  static void put_utf8(std::string& out, std::uint32_t cp) {
+  static void putUtf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
       out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -140,10 +140,14 @@ class ArgsReader {
     for (int k = 0; k < 4; ++k) {
       const char c = s_[i_++];
       out <<= 4;
-      if (c >= '0' && c <= '9') out |= static_cast<std::uint32_t>(c - '0');
-      else if (c >= 'a' && c <= 'f') out |= static_cast<std::uint32_t>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') out |= static_cast<std::uint32_t>(c - 'A' + 10);
-      else return false;
+      if (c >= '0' && c <= '9')
+        out |= static_cast<std::uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        out |= static_cast<std::uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        out |= static_cast<std::uint32_t>(c - 'A' + 10);
+      else
+        return false;
     }
     return true;
   }
@@ -152,7 +156,7 @@ class ArgsReader {
     if (!eat('"')) return fail(kNotJson);
     out.clear();
     while (true) {
-      if (at_end()) return fail(kNotJson);
+      if (atEnd()) return fail(kNotJson);
       const char c = s_[i_++];
       if (c == '"') return true;
       if (static_cast<unsigned char>(c) < 0x20) return fail(kNotJson);
@@ -160,7 +164,7 @@ class ArgsReader {
         out += c;
         continue;
       }
-      if (at_end()) return fail(kNotJson);
+      if (atEnd()) return fail(kNotJson);
       switch (s_[i_++]) {
         case '"': out += '"'; break;
         case '\\': out += '\\'; break;
@@ -181,11 +185,10 @@ class ArgsReader {
             }
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
-          put_utf8(out, cp);
+          putUtf8(out, cp);
           break;
         }
-        default:
-          return fail(kNotJson);
+        default: return fail(kNotJson);
       }
     }
   }
@@ -217,48 +220,43 @@ class ArgsReader {
     return true;
   }
 
-  bool skip_value(int depth) {
+  bool skipValue(int depth) {
     if (depth > kMaxDepth) return fail("arguments are nested too deeply");
     std::string ignored;
     switch (peek()) {
-      case '"':
-        return string(ignored);
-      case 't':
-        return literal("true");
-      case 'f':
-        return literal("false");
-      case 'n':
-        return literal("null");
+      case '"': return string(ignored);
+      case 't': return literal("true");
+      case 'f': return literal("false");
+      case 'n': return literal("null");
       case '[':
         ++i_;
-        skip_ws();
+        skipWs();
         if (eat(']')) return true;
         while (true) {
-          skip_ws();
-          if (!skip_value(depth + 1)) return false;
-          skip_ws();
+          skipWs();
+          if (!skipValue(depth + 1)) return false;
+          skipWs();
           if (eat(',')) continue;
           if (eat(']')) return true;
           return fail(kNotJson);
         }
       case '{':
         ++i_;
-        skip_ws();
+        skipWs();
         if (eat('}')) return true;
         while (true) {
-          skip_ws();
+          skipWs();
           if (!string(ignored)) return false;
-          skip_ws();
+          skipWs();
           if (!eat(':')) return fail(kNotJson);
-          skip_ws();
-          if (!skip_value(depth + 1)) return false;
-          skip_ws();
+          skipWs();
+          if (!skipValue(depth + 1)) return false;
+          skipWs();
           if (eat(',')) continue;
           if (eat('}')) return true;
           return fail(kNotJson);
         }
-      default:
-        return number();
+      default: return number();
     }
   }
 
@@ -268,7 +266,7 @@ class ArgsReader {
 
 }  // namespace
 
-std::string download_base_name(std::string_view name) {
+std::string downloadBaseName(std::string_view name) {
   // A drive prefix such as "C:" names no folder of ours.
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
@@ -278,7 +276,7 @@ std::string download_base_name(std::string_view name) {
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = start;
-    while (end < name.size() && !is_separator(name[end])) ++end;
+    while (end < name.size() && !isSeparator(name[end])) ++end;
     const std::string_view part = name.substr(start, end - start);
     if (!part.empty() && part != ".") last = part;
     start = end + 1;
@@ -287,67 +285,65 @@ std::string download_base_name(std::string_view name) {
   return std::string(last);
 }
 
-StemExtension split_extension(std::string_view base) {
+StemExtension splitExtension(std::string_view base) {
   const auto dot = base.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {std::string(base), {}};
   return {std::string(base.substr(0, dot)), std::string(base.substr(dot))};
 }
 
-std::string numbered_name(const StemExtension& parts, int n) {
+std::string numberedName(const StemExtension& parts, int n) {
   if (n <= 1) return parts.stem + parts.extension;
   return parts.stem + " (" + std::to_string(n) + ")" + parts.extension;
 }
 
-std::optional<std::filesystem::path> resolve_downloads_folder(
-    const std::optional<std::string>& xdg_download, const std::optional<std::string>& home) {
+std::optional<std::filesystem::path> resolveDownloadsFolder(
+    const std::optional<std::string>& xdgDownload, const std::optional<std::string>& home) {
   // "/home/u/" and "/home/u" are the same folder.
   auto normal = [](const std::filesystem::path& p) {
     std::filesystem::path n = p.lexically_normal();
     return !n.has_filename() && n != n.root_path() ? n.parent_path() : n;
   };
-  const bool have_home = home && !home->empty() && std::filesystem::path(*home).is_absolute();
-  if (xdg_download && !xdg_download->empty()) {
-    const std::filesystem::path dir(*xdg_download);
-    if (dir.is_absolute() && !(have_home && normal(dir) == normal(*home))) return dir;
+  const bool haveHome = home && !home->empty() && std::filesystem::path(*home).is_absolute();
+  if (xdgDownload && !xdgDownload->empty()) {
+    const std::filesystem::path dir(*xdgDownload);
+    if (dir.is_absolute() && !(haveHome && normal(dir) == normal(*home))) return dir;
   }
-  if (have_home) return std::filesystem::path(*home) / "Downloads";
+  if (haveHome) return std::filesystem::path(*home) / "Downloads";
   return std::nullopt;
 }
 
-Reply save_into(const std::filesystem::path& folder, std::string_view name,
-                std::span<const unsigned char> data) {
-  const StemExtension parts = split_extension(download_base_name(name));
+Reply saveInto(const std::filesystem::path& folder, std::string_view name,
+               std::span<const unsigned char> data) {
+  const StemExtension parts = splitExtension(downloadBaseName(name));
   // No file name can hold a NUL; passing one on would silently cut the name short.
-  if (parts.stem.find('\0') != std::string::npos || parts.extension.find('\0') != std::string::npos) {
+  if (parts.stem.find('\0') != std::string::npos ||
+      parts.extension.find('\0') != std::string::npos) {
     return {false, std::generic_category().message(EINVAL)};
   }
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return {false, ec.message()};
   for (int n = 1; n <= kMaxNumberedNames; ++n) {
-    const std::filesystem::path candidate = folder / numbered_name(parts, n);
-    const platform::CreateResult result = platform::create_new_file(candidate, data);
+    const std::filesystem::path candidate = folder / numberedName(parts, n);
+    const platform::CreateResult result = platform::createNewFile(candidate, data);
     switch (result.status) {
-      case platform::CreateStatus::created:
-        return {true, to_valid_utf8(candidate.string())};
-      case platform::CreateStatus::exists:
-        continue;
-      case platform::CreateStatus::failed:
-        return {false, result.error};
+      case platform::CreateStatus::Created: return {true, toValidUtf8(candidate.string())};
+      case platform::CreateStatus::Exists: continue;
+      case platform::CreateStatus::Failed: return {false, result.error};
     }
   }
   return {false, "too many files with that name"};
 }
 
-Reply save_download(std::string_view args_json) {
-  ArgsReader reader(args_json);
+Reply saveDownload(std::string_view argsJson) {
+  ArgsReader reader(argsJson);
   if (!reader.read()) return {false, "invalid arguments: " + reader.problem};
-  const auto folder = platform::downloads_folder();
+  const auto folder = platform::downloadsFolder();
   if (!folder) return {false, "unknown path"};
-  return save_into(*folder, reader.name, reader.data);
+  return saveInto(*folder, reader.name, reader.data);
 }
 
-std::string to_valid_utf8(std::string_view bytes) {
+std::string toValidUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());

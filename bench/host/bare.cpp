@@ -11,33 +11,33 @@
 
 namespace {
 
-std::string web_dir;
+std::string webDir;
 
-long long now_ns() {
+long long nowNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
-void on_request(WebKitURISchemeRequest* request, gpointer) {
+void onRequest(WebKitURISchemeRequest* request, gpointer) {
   std::string path = webkit_uri_scheme_request_get_path(request);
   if (path.empty() || path == "/") path = "/index.html";
-  GFile* file = g_file_new_for_path((web_dir + path).c_str());
+  GFile* file = g_file_new_for_path((webDir + path).c_str());
   GError* error = nullptr;
   GFileInputStream* stream = g_file_read(file, nullptr, &error);
   if (!stream) {
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
   } else {
-    const std::string type(velmora::content_type(path));
+    const std::string type(velmora::contentType(path));
     webkit_uri_scheme_request_finish(request, G_INPUT_STREAM(stream), -1, type.c_str());
     g_object_unref(stream);
   }
   g_object_unref(file);
 }
 
-void on_mark(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
-  const long long at = now_ns();
+void onMark(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+  const long long at = nowNs();
   char* name = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
   std::printf("MARK %s %lld\n", name, at);
   std::fflush(stdout);
@@ -51,19 +51,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velmora-bench-bare WEB_DIR\n");
     return 2;
   }
-  web_dir = argv[1];
+  webDir = argv[1];
   gtk_init(nullptr, nullptr);
   WebKitWebContext* context = webkit_web_context_get_default();
-  webkit_web_context_register_uri_scheme(context, "bench", on_request, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, "bench", onRequest, nullptr, nullptr);
   webkit_security_manager_register_uri_scheme_as_secure(
       webkit_web_context_get_security_manager(context), "bench");
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler(content, "bench");
-  g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_mark), nullptr);
+  g_signal_connect(content, "script-message-received::bench", G_CALLBACK(onMark), nullptr);
   WebKitUserScript* script = webkit_user_script_new(
       "window.webkit.messageHandlers.bench.postMessage('first-script');"
-      "window.addEventListener('load', () => window.webkit.messageHandlers.bench.postMessage('loaded'));",
-      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      "window.addEventListener('load', () => "
+      "window.webkit.messageHandlers.bench.postMessage('loaded'));",
+      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+      nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 

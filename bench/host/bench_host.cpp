@@ -12,13 +12,13 @@
 #include "save_download.hpp"
 
 namespace velmora {
-extern const AssetTable app_assets;
-extern const AssetTable bench_pages;  // the benchmark's pages, under /__bench/
-}
+extern const AssetTable appAssets;
+extern const AssetTable benchPages;  // the benchmark's pages, under /__bench/
+}  // namespace velmora
 
 namespace {
 
-long long now_ns() {
+long long nowNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000000000LL + ts.tv_nsec;
@@ -26,7 +26,7 @@ long long now_ns() {
 
 // {"name": text, "value": number?}: writes "MARK name clock [value]".
 velmora::Reply mark(std::string_view args) {
-  const long long at = now_ns();
+  const long long at = nowNs();
   const auto json = nlohmann::json::parse(args, nullptr, false);
   if (!json.is_object() || !json.contains("name")) return {false, "name missing"};
   std::string line = "MARK " + json["name"].get<std::string>() + " " + std::to_string(at);
@@ -41,15 +41,15 @@ velmora::Reply mark(std::string_view args) {
 
 int main(int argc, char** argv) {
   const std::vector<velmora::Asset> assets =
-      velmora::merge_tables({velmora::app_assets, velmora::bench_pages});
+      velmora::mergeTables({velmora::appAssets, velmora::benchPages});
   velmora::platform::ShellConfig config;
   config.assets = assets;
-  if (argc > 1) config.start_path = argv[1];
-  config.commands.emplace("save_download", velmora::save_download);
+  if (argc > 1) config.startPath = argv[1];
+  config.commands.emplace("save_download", velmora::saveDownload);
   config.commands.emplace("bench_mark", mark);
-  config.extra_scripts.push_back(R"JS(
+  config.extraScripts.push_back(R"JS(
     window.velmoraHost.invoke('bench_mark', { name: 'first-script' });
     window.addEventListener('load', () => window.velmoraHost.invoke('bench_mark', { name: 'loaded' }));
   )JS");
-  return velmora::platform::run_shell(config);
+  return velmora::platform::runShell(config);
 }

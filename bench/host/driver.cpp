@@ -28,7 +28,7 @@
 
 namespace {
 
-long long now_ns() {
+long long nowNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000000000LL + ts.tv_nsec;
@@ -44,7 +44,7 @@ class Process {
   explicit Process(const std::vector<std::string>& argv) {
     int fds[2];
     if (pipe(fds) != 0) return;
-    started_ = now_ns();
+    started_ = nowNs();
     pid_ = fork();
     if (pid_ == 0) {
       dup2(fds[1], STDOUT_FILENO);
@@ -81,18 +81,18 @@ class Process {
   long long started() const { return started_; }
 
   // Waits for the mark `name` (up to `timeout_s`), reading every mark before it.
-  std::optional<Mark> wait_for(const std::string& name, int timeout_s) {
-    const long long deadline = now_ns() + timeout_s * 1000000000LL;
+  std::optional<Mark> waitFor(const std::string& name, int timeoutSeconds) {
+    const long long deadline = nowNs() + timeoutSeconds * 1000000000LL;
     while (true) {
       if (auto it = marks_.find(name); it != marks_.end()) {
         Mark m = it->second;
         marks_.erase(it);
         return m;
       }
-      const long long left_ms = (deadline - now_ns()) / 1000000;
-      if (left_ms <= 0) return std::nullopt;
+      const long long leftMs = (deadline - nowNs()) / 1000000;
+      if (leftMs <= 0) return std::nullopt;
       pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left_ms)) <= 0) return std::nullopt;
+      if (poll(&p, 1, static_cast<int>(leftMs)) <= 0) return std::nullopt;
       char buf[4096];
       const ssize_t n = read(out_, buf, sizeof buf);
       if (n <= 0) return std::nullopt;
@@ -100,11 +100,11 @@ class Process {
       for (std::size_t nl; (nl = pending_.find('\n')) != std::string::npos;) {
         std::istringstream line(pending_.substr(0, nl));
         pending_.erase(0, nl + 1);
-        std::string word, mark_name, value;
+        std::string word, markName, value;
         long long at = 0;
-        if (line >> word >> mark_name >> at && word == "MARK") {
+        if (line >> word >> markName >> at && word == "MARK") {
           std::getline(line >> std::ws, value);
-          marks_.emplace(mark_name, Mark{at, value});
+          marks_.emplace(markName, Mark{at, value});
         }
       }
     }
@@ -126,7 +126,7 @@ double median(std::vector<double> v) {
 }
 
 // Proportional set size of a process and all its descendants, in MiB.
-double tree_pss_mib(pid_t root) {
+double treePssMib(pid_t root) {
   std::map<pid_t, pid_t> parent;
   if (DIR* d = opendir("/proc")) {
     while (dirent* e = readdir(d)) {
@@ -134,9 +134,9 @@ double tree_pss_mib(pid_t root) {
       if (pid <= 0) continue;
       std::ifstream stat("/proc/" + std::string(e->d_name) + "/stat");
       std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-      const auto close_paren = text.rfind(')');
-      if (close_paren == std::string::npos) continue;
-      std::istringstream rest(text.substr(close_paren + 2));
+      const auto closeParen = text.rfind(')');
+      if (closeParen == std::string::npos) continue;
+      std::istringstream rest(text.substr(closeParen + 2));
       char state;
       pid_t ppid = 0;
       rest >> state >> ppid;
@@ -168,27 +168,27 @@ double tree_pss_mib(pid_t root) {
 }
 
 struct Startup {
-  std::vector<double> first_ms, loaded_ms;
+  std::vector<double> firstMs, loadedMs;
   int failures = 0;
 };
 
-void start_once(const std::vector<std::string>& argv, Startup& s) {
+void startOnce(const std::vector<std::string>& argv, Startup& s) {
   Process p(argv);
-  const auto first = p.wait_for("first-script", 60);
-  const auto loaded = p.wait_for("loaded", 60);
+  const auto first = p.waitFor("first-script", 60);
+  const auto loaded = p.waitFor("loaded", 60);
   if (!first || !loaded) {
     ++s.failures;
     return;
   }
-  s.first_ms.push_back((first->at - p.started()) / 1e6);
-  s.loaded_ms.push_back((loaded->at - p.started()) / 1e6);
+  s.firstMs.push_back((first->at - p.started()) / 1e6);
+  s.loadedMs.push_back((loaded->at - p.started()) / 1e6);
 }
 
-double memory_after_load(const std::vector<std::string>& argv) {
+double memoryAfterLoad(const std::vector<std::string>& argv) {
   Process p(argv);
-  if (!p.wait_for("loaded", 60)) return 0;
+  if (!p.waitFor("loaded", 60)) return 0;
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  return tree_pss_mib(p.pid());
+  return treePssMib(p.pid());
 }
 
 }  // namespace
@@ -204,35 +204,38 @@ int main(int argc, char** argv) {
   constexpr int kRuns = 10;
 
   Startup h, b;
-  start_once(host, h);  // warm the file cache; not counted
-  start_once(bare, b);
+  startOnce(host, h);  // warm the file cache; not counted
+  startOnce(bare, b);
   h = {};
   b = {};
   for (int i = 0; i < kRuns; ++i) {
-    start_once(host, h);
-    start_once(bare, b);
+    startOnce(host, h);
+    startOnce(bare, b);
   }
-  const double hf = median(h.first_ms), bf = median(b.first_ms);
-  const double hl = median(h.loaded_ms), bl = median(b.loaded_ms);
-  std::printf("start to first script, median of %d: host %.0f ms, bare WebKitGTK %.0f ms, ratio %.2f"
-              " (target <= 1.25)\n",
-              kRuns, hf, bf, bf > 0 ? hf / bf : 0);
-  std::printf("start to page loaded,  median of %d: host %.0f ms, bare WebKitGTK %.0f ms, ratio %.2f\n",
-              kRuns, hl, bl, bl > 0 ? hl / bl : 0);
+  const double hf = median(h.firstMs), bf = median(b.firstMs);
+  const double hl = median(h.loadedMs), bl = median(b.loadedMs);
+  std::printf(
+      "start to first script, median of %d: host %.0f ms, bare WebKitGTK %.0f ms, ratio %.2f"
+      " (target <= 1.25)\n",
+      kRuns, hf, bf, bf > 0 ? hf / bf : 0);
+  std::printf(
+      "start to page loaded,  median of %d: host %.0f ms, bare WebKitGTK %.0f ms, ratio %.2f\n",
+      kRuns, hl, bl, bl > 0 ? hl / bl : 0);
   if (h.failures || b.failures) {
     std::printf("starts without marks: host %d, bare %d\n", h.failures, b.failures);
   }
 
-  std::printf("memory after load (PSS, program and its WebKit processes): host %.0f MiB, bare %.0f MiB\n",
-              memory_after_load(host), memory_after_load(bare));
+  std::printf(
+      "memory after load (PSS, program and its WebKit processes): host %.0f MiB, bare %.0f MiB\n",
+      memoryAfterLoad(host), memoryAfterLoad(bare));
 
-  std::vector<double> save_ms;
+  std::vector<double> saveMs;
   {
     Process p({argv[1], "/__bench/save.html"});
     for (int i = 0; i < 3; ++i) {
-      const auto m = p.wait_for("save", 120);
+      const auto m = p.waitFor("save", 120);
       if (!m) break;
-      save_ms.push_back(std::atof(m->value.c_str()));
+      saveMs.push_back(std::atof(m->value.c_str()));
     }
   }
   std::size_t saved = 0;
@@ -240,12 +243,12 @@ int main(int argc, char** argv) {
   for (const auto& f : std::filesystem::directory_iterator(downloads, ec)) {
     if (f.is_regular_file() && f.file_size() == 10u * 1024 * 1024) ++saved;
   }
-  if (save_ms.size() == 3 && saved == 3) {
+  if (saveMs.size() == 3 && saved == 3) {
     std::printf("save_download of 10 MiB through the bridge, median of 3: %.2f s (target <= 2 s)\n",
-                median(save_ms) / 1000);
+                median(saveMs) / 1000);
   } else {
     std::printf("save_download of 10 MiB: FAILED (%zu timings, %zu files of the right size)\n",
-                save_ms.size(), saved);
+                saveMs.size(), saved);
     return 1;
   }
   return h.failures || b.failures ? 1 : 0;

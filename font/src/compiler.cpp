@@ -8,17 +8,18 @@
 namespace velmora::font {
 
 Result<CompiledFont> compileFont(const Rules& rules, const Design& design) {
-  auto specs = designGlyphs(rules, design);
-  if (!specs) return Error{specs.error()};
+  auto plans = designGlyphs(rules, design);
+  if (!plans) return Error{plans.error()};
   std::vector<FontGlyph> glyphs;
-  for (auto& s : *specs) {
+  for (auto& s : *plans) {
     FontGlyph g;
     g.name = s.name;
     g.cps = s.cps;
     g.advance = static_cast<std::uint16_t>(std::lround(s.advance));
     if (s.kind == GlyphKind::Coda) {
       g.components = {{s.baseGlyph, 0, 0},
-                      {s.markGlyph, static_cast<std::int16_t>(std::lround(s.markDx)), static_cast<std::int16_t>(std::lround(s.markDy))}};
+                      {s.markGlyph, static_cast<std::int16_t>(std::lround(s.markDx)),
+                       static_cast<std::int16_t>(std::lround(s.markDy))}};
     } else {
       g.contours = outlineOf(s.skeleton);
     }
@@ -26,7 +27,7 @@ Result<CompiledFont> compileFont(const Rules& rules, const Design& design) {
   }
   auto ttf = buildFont(glyphs, FontInfo{});
   if (!ttf) return Error{ttf.error()};
-  return CompiledFont{std::move(*specs), std::move(*ttf)};
+  return CompiledFont{std::move(*plans), std::move(*ttf)};
 }
 
 std::string skeletonsJson(const CompiledFont& font, const Design& design) {
@@ -35,7 +36,7 @@ std::string skeletonsJson(const CompiledFont& font, const Design& design) {
   root["unitsPerEm"] = 2048;
   root["weight"] = design.weight;
   ordered_json list = ordered_json::array();
-  for (auto& s : font.specs) {
+  for (auto& s : font.plans) {
     if (s.kind == GlyphKind::Notdef || s.kind == GlyphKind::Space) continue;
     ordered_json g;
     g["name"] = s.name;
@@ -52,8 +53,8 @@ std::string skeletonsJson(const CompiledFont& font, const Design& design) {
       }
     };
     if (s.kind == GlyphKind::Coda) {
-      add(font.specs[s.baseGlyph].skeleton, 0, 0);
-      add(font.specs[s.markGlyph].skeleton, s.markDx, s.markDy);
+      add(font.plans[s.baseGlyph].skeleton, 0, 0);
+      add(font.plans[s.markGlyph].skeleton, s.markDx, s.markDy);
     } else {
       add(s.skeleton, 0, 0);
     }

@@ -10,7 +10,7 @@
 namespace velmora::font {
 
 struct CompiledFont {
-  std::vector<GlyphSpec> specs;
+  std::vector<GlyphPlan> plans;
   Bytes ttf;
 };
 

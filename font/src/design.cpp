@@ -13,8 +13,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // A sketch in design units: the consonant's cell is 1 wide, the consonant 2 tall, drawn in the
-// orientation of the "2" with its vowel at the lower right (Nsona); other groups are mirror images or
-// half turns of it.
+// orientation of the "2" with its vowel at the lower right (Nsona); other groups are mirror images
+// or half turns of it.
 struct Stroke {
   std::vector<Pt> pts;
   double weight = 1;  // relative to the design's stroke weight
@@ -174,8 +174,11 @@ Sketch syllableSketch(const Parts& parts, const Design& d) {
   } else if (parts.kind == Parts::Kind::Cluster) {
     const double c = d.clusterConnector;
     s.strokes[0].pts.push_back({cw + c, 0});
-    if (parts.liquid == 'l') s.strokes.push_back({{{cw + .2, .5}, {cw + c - .2, .5}}, d.signWeight});
-    else s.strokes.push_back({{{cw + .2, .72}, {cw + c - .2, .72}, {cw + .2, .3}, {cw + c - .2, .3}}, d.signWeight});
+    if (parts.liquid == 'l')
+      s.strokes.push_back({{{cw + .2, .5}, {cw + c - .2, .5}}, d.signWeight});
+    else
+      s.strokes.push_back(
+          {{{cw + .2, .72}, {cw + c - .2, .72}, {cw + .2, .3}, {cw + c - .2, .3}}, d.signWeight});
     addVowels(s, parts.vowels, {cw + c, 0}, d, true);
   } else {
     s.strokes[0].pts.push_back({cw + d.connector, 0});
@@ -209,11 +212,14 @@ struct Placed {
   Pt tail;
 };
 
-Placed place(const Sketch& s, double scale, double centreY, double advance, Box b, const Design& d) {
+Placed place(const Sketch& s, double scale, double centreY, double advance, Box b,
+             const Design& d) {
   Placed out;
   out.advance = advance;
   const double cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
-  auto map = [&](Pt p) { return Pt{rounded(advance / 2 + (p.x - cx) * scale), rounded(centreY + (p.y - cy) * scale)}; };
+  auto map = [&](Pt p) {
+    return Pt{rounded(advance / 2 + (p.x - cx) * scale), rounded(centreY + (p.y - cy) * scale)};
+  };
   for (auto& st : s.strokes) {
     PenPath pp;
     pp.weight = d.weight * st.weight;
@@ -231,7 +237,8 @@ Placed placeSyllable(const Sketch& s, const Design& d) {
   const double maxW = d.maxTemplateAdvance - d.weight - 2 * d.sideBearing;
   double scale = d.longSide / std::max(b.w(), b.h());
   if (b.w() * scale > maxW) scale = maxW / b.w();
-  const double adv = std::max(d.minSyllableAdvance, rounded(b.w() * scale + d.weight + 2 * d.sideBearing));
+  const double adv =
+      std::max(d.minSyllableAdvance, rounded(b.w() * scale + d.weight + 2 * d.sideBearing));
   return place(s, scale, d.middleY, adv, b, d);
 }
 
@@ -243,9 +250,12 @@ double segDist(Pt a, Pt b, Pt p) {
 }
 
 bool segCross(Pt a, Pt b, Pt c, Pt e) {
-  auto cross = [](Pt o, Pt p, Pt q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); };
+  auto cross = [](Pt o, Pt p, Pt q) {
+    return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+  };
   const double d1 = cross(a, b, c), d2 = cross(a, b, e), d3 = cross(c, e, a), d4 = cross(c, e, b);
-  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)) && d1 != 0 && d2 != 0 && d3 != 0 && d4 != 0;
+  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)) && d1 != 0 && d2 != 0 && d3 != 0 &&
+         d4 != 0;
 }
 
 double segSegDist(Pt a, Pt b, Pt c, Pt e) {
@@ -260,7 +270,8 @@ double clearance(const PenPath& p, Pt m, const Design& d) {
   // Dots are squares 1.4 weights across; treat them as discs that contain the square.
   const double half = p.pts.size() == 1 ? p.weight * 0.99 : p.weight / 2;
   if (p.pts.size() == 1) return segDist(a, b, p.pts[0]) - half - d.markRadius;
-  for (std::size_t i = 0; i + 1 < p.pts.size(); ++i) best = std::min(best, segSegDist(a, b, p.pts[i], p.pts[i + 1]));
+  for (std::size_t i = 0; i + 1 < p.pts.size(); ++i)
+    best = std::min(best, segSegDist(a, b, p.pts[i], p.pts[i + 1]));
   // Square ends reach half a weight past each end and corners reach half a weight diagonally.
   return best - half * std::sqrt(2.0) - d.markRadius;
 }
@@ -283,7 +294,8 @@ Result<Pt> markSpot(const Skeleton& sk, Pt tail, double advance, const Design& d
         }
       if (clear) bestCost = cost, best = m;
     }
-  if (bestCost == std::numeric_limits<double>::max()) return Error{"no free place for the nasal mark"};
+  if (bestCost == std::numeric_limits<double>::max())
+    return Error{"no free place for the nasal mark"};
   return best;
 }
 
@@ -308,8 +320,8 @@ Skeleton markSkeleton(const Design& d) {
   return s;
 }
 
-Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& d) {
-  std::vector<GlyphSpec> out;
+Result<std::vector<GlyphPlan>> designGlyphs(const Rules& rules, const Design& d) {
+  std::vector<GlyphPlan> out;
   out.push_back({".notdef", {}, GlyphKind::Notdef, {}, 1024, ""});
   {
     Skeleton box;
@@ -327,7 +339,12 @@ Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& d)
       orientSketch(s, orientationOf(rules.groups[syl.parts.group]), d);
     Placed p = placeSyllable(s, d);
     glyphOfSpelling[syl.spelling] = static_cast<int>(out.size());
-    out.push_back({"mdb_" + upper(syl.spelling), {syl.cp}, GlyphKind::Syllable, p.skel, p.advance, syl.spelling});
+    out.push_back({"mdb_" + upper(syl.spelling),
+                   {syl.cp},
+                   GlyphKind::Syllable,
+                   p.skel,
+                   p.advance,
+                   syl.spelling});
     tails.push_back(p.tail);
   }
   const int markIndex = static_cast<int>(out.size());
@@ -336,10 +353,15 @@ Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& d)
   for (std::size_t i = 0; i < rules.syllables.size(); ++i) {
     auto& syl = rules.syllables[i];
     if (!syl.coda) continue;
-    const GlyphSpec& base = out[glyphOfSpelling[syl.spelling]];
+    const GlyphPlan& base = out[glyphOfSpelling[syl.spelling]];
     auto spot = markSpot(base.skeleton, tails[i], base.advance, d);
     if (!spot) return Error{syl.spelling + ": " + spot.error()};
-    GlyphSpec g{"mdb_nasal_" + upper(syl.spelling), {*syl.coda}, GlyphKind::Coda, {}, base.advance, syl.spelling + "+n"};
+    GlyphPlan g{"mdb_nasal_" + upper(syl.spelling),
+                {*syl.coda},
+                GlyphKind::Coda,
+                {},
+                base.advance,
+                syl.spelling + "+n"};
     g.baseGlyph = glyphOfSpelling[syl.spelling];
     g.markGlyph = markIndex;
     g.markDx = spot->x - kMarkAnchor.x;
@@ -356,7 +378,7 @@ Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& d)
     Box frame = b;  // keep the numeral's own box: dots sit where the numeral's bottom is
     frame.y0 = 0, frame.y1 = 1;
     Placed p = place(s, scale, d.middleY, adv, frame, d);
-    return GlyphSpec{name, {cp}, GlyphKind::Numeral, p.skel, adv, label};
+    return GlyphPlan{name, {cp}, GlyphKind::Numeral, p.skel, adv, label};
   };
   for (auto& pu : rules.punctuation) {
     const std::string name = pu.cp < 0x80 ? "uni" + hex4(pu.cp) : "mandombe_pua_" + hex4(pu.cp);
@@ -372,10 +394,14 @@ Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& d)
     frame.y0 = 0, frame.y1 = 2;
     const double adv = rounded(b.w() * compScale + d.weight + 2 * d.sideBearing);
     Placed p = place(s, compScale, d.middleY, adv, frame, d);
-    return GlyphSpec{"uni" + hex4(static_cast<unsigned char>(ch[0])), {static_cast<unsigned char>(ch[0])},
-                     GlyphKind::Component, p.skel, adv, ch};
+    return GlyphPlan{"uni" + hex4(static_cast<unsigned char>(ch[0])),
+                     {static_cast<unsigned char>(ch[0])},
+                     GlyphKind::Component,
+                     p.skel,
+                     adv,
+                     ch};
   };
-  std::vector<GlyphSpec> comps;
+  std::vector<GlyphPlan> comps;
   for (auto& g : rules.groups) {
     const Orient o = orientationOf(g);
     for (int t = 0; t < 5; ++t) {
@@ -390,7 +416,8 @@ Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& d)
     }
     for (std::size_t v = 0; v < g.vk.size(); ++v) {
       Sketch e;
-      const char vowel = static_cast<char>(std::tolower(static_cast<unsigned char>(rules.vowelLetters[v][0])));
+      const char vowel =
+          static_cast<char>(std::tolower(static_cast<unsigned char>(rules.vowelLetters[v][0])));
       e.strokes.push_back({{{d.consonantWidth, 0}, {d.consonantWidth + d.connector, 0}}, 1});
       addVowels(e, std::string(1, vowel), {d.consonantWidth + d.connector, 0}, d, false);
       comps.push_back(component(e, o, g.vk[v]));
@@ -402,7 +429,7 @@ Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& d)
   for (auto& v : rules.vowelLetters) {  // upper case: the vowel alone; lower case: its element
     const char vowel = static_cast<char>(std::tolower(static_cast<unsigned char>(v[0])));
     const int gi = glyphOfSpelling[std::string(1, vowel)];
-    GlyphSpec up = out[gi];
+    GlyphPlan up = out[gi];
     up.name = "uni" + hex4(static_cast<unsigned char>(v[0]));
     up.cps = {static_cast<unsigned char>(v[0])};
     up.kind = GlyphKind::Component;
@@ -413,13 +440,15 @@ Result<std::vector<GlyphSpec>> designGlyphs(const Rules& rules, const Design& d)
     comps.push_back(component(e, Orient::Identity, std::string(1, vowel)));
   }
   {
-    GlyphSpec colon = numeralGlyph(':', "uni003A", ':', ":");
+    GlyphPlan colon = numeralGlyph(':', "uni003A", ':', ":");
     colon.kind = GlyphKind::Component;
     comps.push_back(colon);
   }
-  std::sort(comps.begin(), comps.end(), [](const GlyphSpec& a, const GlyphSpec& b) { return a.cps[0] < b.cps[0]; });
+  std::sort(comps.begin(), comps.end(),
+            [](const GlyphPlan& a, const GlyphPlan& b) { return a.cps[0] < b.cps[0]; });
   for (std::size_t i = 1; i < comps.size(); ++i)
-    if (comps[i].cps[0] == comps[i - 1].cps[0]) return Error{"two legacy components for " + comps[i].label};
+    if (comps[i].cps[0] == comps[i - 1].cps[0])
+      return Error{"two legacy components for " + comps[i].label};
   for (auto& c : comps) out.push_back(std::move(c));
   return out;
 }

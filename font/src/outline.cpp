@@ -16,7 +16,10 @@ using ClipperLib::Paths;
 // Clipper works on integers; a finer grid keeps half weights and mitres exact before rounding.
 constexpr double kGrid = 4.0;
 
-IntPoint toClip(Pt p) { return {static_cast<cInt>(std::llround(p.x * kGrid)), static_cast<cInt>(std::llround(p.y * kGrid))}; }
+IntPoint toClip(Pt p) {
+  return {static_cast<cInt>(std::llround(p.x * kGrid)),
+          static_cast<cInt>(std::llround(p.y * kGrid))};
+}
 
 }  // namespace
 
@@ -31,22 +34,24 @@ std::vector<Contour> outlineOf(const Skeleton& skeleton) {
       Path disc;
       for (int k = 0; k < 20; ++k) {
         const double a = k * 3.14159265358979323846 / 10;
-        disc.push_back(toClip({c.x + pen.weight / 2 * std::cos(a), c.y + pen.weight / 2 * std::sin(a)}));
+        disc.push_back(
+            toClip({c.x + pen.weight / 2 * std::cos(a), c.y + pen.weight / 2 * std::sin(a)}));
       }
       piece.push_back(disc);
     } else if (pen.pts.size() == 1) {
       // A dot: a square 1.4 weights across.
       const double h = pen.weight * 0.7;
       const Pt c = pen.pts[0];
-      piece.push_back({toClip({c.x - h, c.y - h}), toClip({c.x + h, c.y - h}), toClip({c.x + h, c.y + h}),
-                       toClip({c.x - h, c.y + h})});
+      piece.push_back({toClip({c.x - h, c.y - h}), toClip({c.x + h, c.y - h}),
+                       toClip({c.x + h, c.y + h}), toClip({c.x - h, c.y + h})});
     } else {
       Path path;
       for (auto p : pen.pts) path.push_back(toClip(p));
       ClipperLib::ClipperOffset off(2.0);
       const bool closed = path.size() > 2 && path.front() == path.back();
       if (closed) path.pop_back();
-      off.AddPath(path, ClipperLib::jtMiter, closed ? ClipperLib::etClosedLine : ClipperLib::etOpenSquare);
+      off.AddPath(path, ClipperLib::jtMiter,
+                  closed ? ClipperLib::etClosedLine : ClipperLib::etOpenSquare);
       off.Execute(piece, pen.weight / 2 * kGrid);
     }
     uni.AddPaths(piece, ClipperLib::ptSubject, true);
@@ -69,7 +74,8 @@ std::vector<Contour> outlineOf(const Skeleton& skeleton) {
       changed = false;
       for (std::size_t i = 0; i < c.size() && c.size() > 3; ++i) {
         const IPt a = c[(i + c.size() - 1) % c.size()], b = c[i], d = c[(i + 1) % c.size()];
-        const long long cross = static_cast<long long>(b.x - a.x) * (d.y - a.y) - static_cast<long long>(b.y - a.y) * (d.x - a.x);
+        const long long cross = static_cast<long long>(b.x - a.x) * (d.y - a.y) -
+                                static_cast<long long>(b.y - a.y) * (d.x - a.x);
         if (cross == 0) {
           c.erase(c.begin() + static_cast<long>(i));
           changed = true;

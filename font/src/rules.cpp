@@ -39,7 +39,8 @@ Result<Rules> loadRules(const std::string& jsonText) {
   Rules r;
   try {
     for (auto& v : j.at("vowels")) r.vowelLetters.push_back(v.get<std::string>());
-    for (auto& [k, v] : j.at("letterSpellings").items()) r.letterSpellings[k] = v.get<std::string>();
+    for (auto& [k, v] : j.at("letterSpellings").items())
+      r.letterSpellings[k] = v.get<std::string>();
     r.mark = hexCp(j.at("mark").get<std::string>());
     const unsigned firstSyl = hexCp(j.at("firstSyllable").get<std::string>());
     const unsigned firstCoda = hexCp(j.at("firstCoda").get<std::string>());
@@ -61,14 +62,16 @@ Result<Rules> loadRules(const std::string& jsonText) {
     // Alias forms of a prefix ("ch" for "sh") name the same onset as the prefix.
     std::vector<std::pair<std::string, std::string>> aliasToPrefix;
     for (auto& a : j.at("prefixAliases"))
-      for (auto& f : a.at("forms")) aliasToPrefix.emplace_back(f.get<std::string>(), a.at("prefix").get<std::string>());
+      for (auto& f : a.at("forms"))
+        aliasToPrefix.emplace_back(f.get<std::string>(), a.at("prefix").get<std::string>());
     auto canonical = [&](const std::string& s) {
       for (auto& [form, prefix] : aliasToPrefix)
         if (s.rfind(form, 0) == 0) return prefix + s.substr(form.size());
       return s;
     };
     std::map<std::string, std::string> nasalPrefixes;
-    for (auto& p : j.at("nasalPrefixes")) nasalPrefixes[p.at(0).get<std::string>()] = p.at(1).get<std::string>();
+    for (auto& p : j.at("nasalPrefixes"))
+      nasalPrefixes[p.at(0).get<std::string>()] = p.at(1).get<std::string>();
 
     // Onset spelling -> consonant (group, tempo, nasal).
     std::map<std::string, OnsetInfo> onsets;
@@ -88,7 +91,8 @@ Result<Rules> loadRules(const std::string& jsonText) {
     for (auto& c : j.at("bareConsonants")) primaries.emplace_back(c.get<std::string>(), "");
     for (auto& row : j.at("onsets")) {
       std::vector<std::string> parts;
-      if (row.at("parts").is_string()) parts = allParts;
+      if (row.at("parts").is_string())
+        parts = allParts;
       else
         for (auto& p : row.at("parts")) parts.push_back(p.get<std::string>());
       std::set<std::string> except;
@@ -98,7 +102,9 @@ Result<Rules> loadRules(const std::string& jsonText) {
         for (auto& p : parts)
           if (!except.count(p)) primaries.emplace_back(o.get<std::string>(), p);
     }
-    auto spellingOfPair = [](const std::pair<std::string, std::string>& p) { return p.first + p.second; };
+    auto spellingOfPair = [](const std::pair<std::string, std::string>& p) {
+      return p.first + p.second;
+    };
     std::stable_sort(primaries.begin(), primaries.end(), [&](const auto& a, const auto& b) {
       const std::string sa = spellingOfPair(a), sb = spellingOfPair(b);
       if ((sa.size() == 1) != (sb.size() == 1)) return sa.size() == 1;
@@ -110,7 +116,8 @@ Result<Rules> loadRules(const std::string& jsonText) {
       const auto& [onset, part] = primaries[n];
       Syllable s;
       s.spelling = onset + part;
-      if (!seen.insert(s.spelling).second) return Error{"rules: spelling listed twice: " + s.spelling};
+      if (!seen.insert(s.spelling).second)
+        return Error{"rules: spelling listed twice: " + s.spelling};
       s.cp = firstSyl + static_cast<unsigned>(n);
       if (s.spelling.size() >= 2) s.coda = firstCoda + codaIndex++;
       s.parts.vowels = part;
@@ -122,8 +129,8 @@ Result<Rules> loadRules(const std::string& jsonText) {
         s.parts.tempo = it->second.tempo;
         s.parts.nasal = it->second.nasal;
       } else if (auto base = onsets.find(onset.substr(0, onset.size() - 1));
-                 onset.size() >= 2 && (onset.back() == 'l' || onset.back() == 'r') && base != onsets.end() &&
-                 !base->second.nasal) {
+                 onset.size() >= 2 && (onset.back() == 'l' || onset.back() == 'r') &&
+                 base != onsets.end() && !base->second.nasal) {
         s.parts.kind = Parts::Kind::Cluster;
         s.parts.group = base->second.group;
         s.parts.tempo = base->second.tempo;

@@ -12,7 +12,9 @@ struct Writer {
   void u16(unsigned v) { u8(v >> 8), u8(v); }
   void i16(int v) { u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v))); }
   void u32(std::uint32_t v) { u16(v >> 16), u16(v & 0xFFFF); }
-  void u64(std::uint64_t v) { u32(static_cast<std::uint32_t>(v >> 32)), u32(static_cast<std::uint32_t>(v)); }
+  void u64(std::uint64_t v) {
+    u32(static_cast<std::uint32_t>(v >> 32)), u32(static_cast<std::uint32_t>(v));
+  }
   void tag(const char* t) {
     for (int i = 0; i < 4; ++i) u8(static_cast<unsigned char>(t[i]));
   }
@@ -53,11 +55,14 @@ std::vector<Bbox> glyphBoxes(const std::vector<FontGlyph>& glyphs) {
   std::vector<Bbox> boxes(glyphs.size());
   auto addPoint = [](Bbox& b, int x, int y) {
     if (b.empty) {
-      b = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), false};
+      b = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(x),
+           static_cast<std::int16_t>(y), false};
       return;
     }
-    b.xMin = static_cast<std::int16_t>(std::min<int>(b.xMin, x)), b.yMin = static_cast<std::int16_t>(std::min<int>(b.yMin, y));
-    b.xMax = static_cast<std::int16_t>(std::max<int>(b.xMax, x)), b.yMax = static_cast<std::int16_t>(std::max<int>(b.yMax, y));
+    b.xMin = static_cast<std::int16_t>(std::min<int>(b.xMin, x)),
+    b.yMin = static_cast<std::int16_t>(std::min<int>(b.yMin, y));
+    b.xMax = static_cast<std::int16_t>(std::max<int>(b.xMax, x)),
+    b.yMax = static_cast<std::int16_t>(std::max<int>(b.yMax, y));
   };
   for (std::size_t i = 0; i < glyphs.size(); ++i)
     for (auto& c : glyphs[i].contours)
@@ -82,23 +87,24 @@ Bytes headTable(const std::vector<Bbox>& boxes, const FontInfo& info) {
   }
   Writer w;
   w.u32(0x00010000);
-  w.u32(0x00010000);   // font revision 1.0
-  w.u32(0);            // checkSumAdjustment, filled in by assembleFont
+  w.u32(0x00010000);  // font revision 1.0
+  w.u32(0);           // checkSumAdjustment, filled in by assembleFont
   w.u32(0x5F0F3CF5);
-  w.u16(0x000B);       // baseline at y=0, left side bearing at x=0, integer scaling
+  w.u16(0x000B);  // baseline at y=0, left side bearing at x=0, integer scaling
   w.u16(info.unitsPerEm);
   w.u64(kLongDateTime);
   w.u64(kLongDateTime);
   w.i16(all.xMin), w.i16(all.yMin), w.i16(all.xMax), w.i16(all.yMax);
-  w.u16(0);            // macStyle
-  w.u16(8);            // lowestRecPPEM
-  w.i16(2);            // fontDirectionHint
-  w.i16(1);            // indexToLocFormat: long
+  w.u16(0);  // macStyle
+  w.u16(8);  // lowestRecPPEM
+  w.i16(2);  // fontDirectionHint
+  w.i16(1);  // indexToLocFormat: long
   w.i16(0);
   return w.b;
 }
 
-Bytes hheaTable(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& boxes, const FontInfo& info) {
+Bytes hheaTable(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& boxes,
+                const FontInfo& info) {
   int advMax = 0, minLsb = 0x7FFF, minRsb = 0x7FFF, maxExtent = 0;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     advMax = std::max<int>(advMax, glyphs[i].advance);
@@ -114,7 +120,7 @@ Bytes hheaTable(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& b
   w.i16(minLsb), w.i16(minRsb), w.i16(maxExtent);
   w.i16(1), w.i16(0), w.i16(0);  // caret slope rise, run, offset
   for (int i = 0; i < 4; ++i) w.i16(0);
-  w.i16(0);                      // metricDataFormat
+  w.i16(0);  // metricDataFormat
   w.u16(static_cast<unsigned>(glyphs.size()));
   return w.b;
 }
@@ -127,7 +133,9 @@ Bytes maxpTable(const std::vector<FontGlyph>& glyphs) {
       maxCont = std::max(maxCont, static_cast<int>(g.contours.size()));
     } else {
       int pts = 0, cont = 0;
-      for (auto& c : g.components) pts += pointCount(glyphs[c.glyph]), cont += static_cast<int>(glyphs[c.glyph].contours.size());
+      for (auto& c : g.components)
+        pts += pointCount(glyphs[c.glyph]),
+            cont += static_cast<int>(glyphs[c.glyph].contours.size());
       maxCompPts = std::max(maxCompPts, pts), maxCompCont = std::max(maxCompCont, cont);
       maxComps = std::max(maxComps, static_cast<int>(g.components.size()));
     }
@@ -136,42 +144,45 @@ Bytes maxpTable(const std::vector<FontGlyph>& glyphs) {
   w.u32(0x00010000);
   w.u16(static_cast<unsigned>(glyphs.size()));
   w.u16(maxPts), w.u16(maxCont), w.u16(maxCompPts), w.u16(maxCompCont);
-  w.u16(2);                             // maxZones
+  w.u16(2);                              // maxZones
   for (int i = 0; i < 6; ++i) w.u16(0);  // twilight points .. size of instructions
   w.u16(maxComps);
-  w.u16(maxComps ? 1 : 0);              // maxComponentDepth
+  w.u16(maxComps ? 1 : 0);  // maxComponentDepth
   return w.b;
 }
 
-Bytes os2Table(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& boxes, const FontInfo& info) {
+Bytes os2Table(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& boxes,
+               const FontInfo& info) {
   long sum = 0, count = 0;
   unsigned first = 0xFFFF, last = 0;
   int yMax = info.ascender, yMin = info.descender;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     if (glyphs[i].advance) sum += glyphs[i].advance, ++count;
-    for (unsigned cp : glyphs[i].cps) first = std::min(first, cp), last = std::max(last, std::min(cp, 0xFFFFu));
-    if (!boxes[i].empty) yMax = std::max<int>(yMax, boxes[i].yMax), yMin = std::min<int>(yMin, boxes[i].yMin);
+    for (unsigned cp : glyphs[i].cps)
+      first = std::min(first, cp), last = std::max(last, std::min(cp, 0xFFFFu));
+    if (!boxes[i].empty)
+      yMax = std::max<int>(yMax, boxes[i].yMax), yMin = std::min<int>(yMin, boxes[i].yMin);
   }
   Writer w;
   w.u16(4);
   w.i16(count ? static_cast<int>(sum / count) : 0);
-  w.u16(400), w.u16(5), w.u16(0);           // weight, width, fsType: installable
-  w.i16(1331), w.i16(1433), w.i16(0), w.i16(286);   // subscript size and offset
-  w.i16(1331), w.i16(1433), w.i16(0), w.i16(983);   // superscript
-  w.i16(102), w.i16(530);                   // strikeout size, position
-  w.i16(0);                                 // family class
-  for (int i = 0; i < 10; ++i) w.u8(0);     // PANOSE
-  w.u32(1);                                 // Basic Latin
-  w.u32(1u << 28);                          // Private Use Area (bit 60)
+  w.u16(400), w.u16(5), w.u16(0);                  // weight, width, fsType: installable
+  w.i16(1331), w.i16(1433), w.i16(0), w.i16(286);  // subscript size and offset
+  w.i16(1331), w.i16(1433), w.i16(0), w.i16(983);  // superscript
+  w.i16(102), w.i16(530);                          // strikeout size, position
+  w.i16(0);                                        // family class
+  for (int i = 0; i < 10; ++i) w.u8(0);            // PANOSE
+  w.u32(1);                                        // Basic Latin
+  w.u32(1u << 28);                                 // Private Use Area (bit 60)
   w.u32(0), w.u32(0);
   w.tag("VLMR");
-  w.u16(0x00C0);                            // regular, use typo metrics
+  w.u16(0x00C0);  // regular, use typo metrics
   w.u16(first), w.u16(last);
   w.i16(info.ascender), w.i16(info.descender), w.i16(info.lineGap);
   w.u16(static_cast<unsigned>(yMax)), w.u16(static_cast<unsigned>(-yMin));
-  w.u32(1), w.u32(0);                       // code page Latin 1
-  w.i16(820), w.i16(1150);                  // x height, cap height
-  w.u16(0), w.u16(0x20), w.u16(1);          // default char, break char, max context
+  w.u32(1), w.u32(0);               // code page Latin 1
+  w.i16(820), w.i16(1150);          // x height, cap height
+  w.u16(0), w.u16(0x20), w.u16(1);  // default char, break char, max context
   return w.b;
 }
 
@@ -197,8 +208,10 @@ Bytes cmapTable(const std::vector<FontGlyph>& glyphs) {
   for (auto [cp, gid] : map) {
     if (cp > 0xFFFF) continue;
     const int delta = static_cast<int>(gid) - static_cast<int>(cp);
-    if (!segs.empty() && segs.back().end + 1 == cp && segs.back().delta == delta) segs.back().end = cp;
-    else segs.push_back({cp, cp, delta});
+    if (!segs.empty() && segs.back().end + 1 == cp && segs.back().delta == delta)
+      segs.back().end = cp;
+    else
+      segs.push_back({cp, cp, delta});
   }
   segs.push_back({0xFFFF, 0xFFFF, 1});
   const unsigned n = static_cast<unsigned>(segs.size());
@@ -221,7 +234,8 @@ Bytes cmapTable(const std::vector<FontGlyph>& glyphs) {
   return w.b;
 }
 
-std::pair<Bytes, Bytes> glyfLocaTables(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& boxes) {
+std::pair<Bytes, Bytes> glyfLocaTables(const std::vector<FontGlyph>& glyphs,
+                                       const std::vector<Bbox>& boxes) {
   Writer glyf, loca;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     loca.u32(static_cast<std::uint32_t>(glyf.b.size()));
@@ -232,9 +246,9 @@ std::pair<Bytes, Bytes> glyfLocaTables(const std::vector<FontGlyph>& glyphs, con
       glyf.i16(bb.xMin), glyf.i16(bb.yMin), glyf.i16(bb.xMax), glyf.i16(bb.yMax);
       for (std::size_t c = 0; c < g.components.size(); ++c) {
         const auto& comp = g.components[c];
-        unsigned flags = 0x0001 | 0x0002;                   // word args, xy values
-        if (c + 1 < g.components.size()) flags |= 0x0020;   // more components
-        if (c == 0) flags |= 0x0200;                        // use the first component's metrics
+        unsigned flags = 0x0001 | 0x0002;                  // word args, xy values
+        if (c + 1 < g.components.size()) flags |= 0x0020;  // more components
+        if (c == 0) flags |= 0x0200;                       // use the first component's metrics
         glyf.u16(flags), glyf.u16(static_cast<unsigned>(comp.glyph));
         glyf.i16(comp.dx), glyf.i16(comp.dy);
       }
@@ -252,18 +266,22 @@ std::pair<Bytes, Bytes> glyfLocaTables(const std::vector<FontGlyph>& glyphs, con
       for (auto p : pts) {
         std::uint8_t f = 0x01;  // on curve
         const int dx = p.x - px, dy = p.y - py;
-        if (dx == 0) f |= 0x10;
+        if (dx == 0)
+          f |= 0x10;
         else if (dx > -256 && dx < 256) {
           f |= 0x02;
           if (dx > 0) f |= 0x10;
           xs.u8(static_cast<unsigned>(std::abs(dx)));
-        } else xs.i16(dx);
-        if (dy == 0) f |= 0x20;
+        } else
+          xs.i16(dx);
+        if (dy == 0)
+          f |= 0x20;
         else if (dy > -256 && dy < 256) {
           f |= 0x04;
           if (dy > 0) f |= 0x20;
           ys.u8(static_cast<unsigned>(std::abs(dy)));
-        } else ys.i16(dy);
+        } else
+          ys.i16(dy);
         flags.push_back(f);
         px = p.x, py = p.y;
       }
@@ -271,8 +289,10 @@ std::pair<Bytes, Bytes> glyfLocaTables(const std::vector<FontGlyph>& glyphs, con
       for (std::size_t k = 0; k < flags.size();) {
         std::size_t run = 1;
         while (k + run < flags.size() && flags[k + run] == flags[k] && run < 256) ++run;
-        if (run > 1) glyf.u8(flags[k] | 0x08), glyf.u8(static_cast<unsigned>(run - 1));
-        else glyf.u8(flags[k]);
+        if (run > 1)
+          glyf.u8(flags[k] | 0x08), glyf.u8(static_cast<unsigned>(run - 1));
+        else
+          glyf.u8(flags[k]);
         k += run;
       }
       glyf.bytes(xs.b), glyf.bytes(ys.b);
@@ -285,9 +305,11 @@ std::pair<Bytes, Bytes> glyfLocaTables(const std::vector<FontGlyph>& glyphs, con
 
 Bytes nameTable(const FontInfo& info) {
   const std::vector<std::pair<int, std::string>> records = {
-      {1, info.family}, {2, "Regular"}, {3, "Velmora: " + info.family}, {4, info.family}, {5, info.version}, {6, info.family}};
+      {1, info.family}, {2, "Regular"},    {3, "Velmora: " + info.family},
+      {4, info.family}, {5, info.version}, {6, info.family}};
   Writer strings, w;
-  w.u16(0), w.u16(static_cast<unsigned>(records.size())), w.u16(6 + 12 * static_cast<unsigned>(records.size()));
+  w.u16(0), w.u16(static_cast<unsigned>(records.size())),
+      w.u16(6 + 12 * static_cast<unsigned>(records.size()));
   for (auto& [id, text] : records) {
     const std::size_t off = strings.b.size();
     for (unsigned char c : text) strings.u16(c);
@@ -343,7 +365,8 @@ Bytes assembleFont(const std::map<std::string, Bytes>& tables) {
     w.pad4();
   }
   const std::uint32_t adjust = 0xB1B0AFBAu - tableChecksum(w.b);
-  for (int k = 0; k < 4; ++k) w.b[headOffset + 8 + k] = static_cast<std::uint8_t>(adjust >> (24 - 8 * k));
+  for (int k = 0; k < 4; ++k)
+    w.b[headOffset + 8 + k] = static_cast<std::uint8_t>(adjust >> (24 - 8 * k));
   return w.b;
 }
 
@@ -353,22 +376,29 @@ Result<Bytes> buildFont(const std::vector<FontGlyph>& glyphs, const FontInfo& in
   std::set<unsigned> cps;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     auto& g = glyphs[i];
-    if (g.name.empty() || g.name.size() > 63) return Error{"bad glyph name at " + std::to_string(i)};
+    if (g.name.empty() || g.name.size() > 63)
+      return Error{"bad glyph name at " + std::to_string(i)};
     if (!names.insert(g.name).second) return Error{"glyph name used twice: " + g.name};
     for (unsigned cp : g.cps)
-      if (cp > 0xFFFF || !cps.insert(cp).second) return Error{"code point unusable or mapped twice in " + g.name};
+      if (cp > 0xFFFF || !cps.insert(cp).second)
+        return Error{"code point unusable or mapped twice in " + g.name};
     for (auto& c : g.components)
-      if (c.glyph <= 0 || c.glyph >= static_cast<int>(glyphs.size()) || !glyphs[c.glyph].components.empty())
+      if (c.glyph <= 0 || c.glyph >= static_cast<int>(glyphs.size()) ||
+          !glyphs[c.glyph].components.empty())
         return Error{"composite " + g.name + " must refer to simple glyphs"};
   }
   const auto boxes = glyphBoxes(glyphs);
   auto [glyf, loca] = glyfLocaTables(glyphs, boxes);
-  std::map<std::string, Bytes> tables{
-      {"OS/2", os2Table(glyphs, boxes, info)}, {"cmap", cmapTable(glyphs)},
-      {"glyf", std::move(glyf)},               {"head", headTable(boxes, info)},
-      {"hhea", hheaTable(glyphs, boxes, info)}, {"hmtx", hmtxTable(glyphs, boxes)},
-      {"loca", std::move(loca)},               {"maxp", maxpTable(glyphs)},
-      {"name", nameTable(info)},               {"post", postTable(glyphs)}};
+  std::map<std::string, Bytes> tables{{"OS/2", os2Table(glyphs, boxes, info)},
+                                      {"cmap", cmapTable(glyphs)},
+                                      {"glyf", std::move(glyf)},
+                                      {"head", headTable(boxes, info)},
+                                      {"hhea", hheaTable(glyphs, boxes, info)},
+                                      {"hmtx", hmtxTable(glyphs, boxes)},
+                                      {"loca", std::move(loca)},
+                                      {"maxp", maxpTable(glyphs)},
+                                      {"name", nameTable(info)},
+                                      {"post", postTable(glyphs)}};
   return assembleFont(tables);
 }
 

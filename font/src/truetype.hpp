@@ -21,7 +21,7 @@ struct FontGlyph {
   std::string name;
   std::vector<unsigned> cps;
   std::uint16_t advance = 0;
-  std::vector<Contour> contours;     // simple glyph
+  std::vector<Contour> contours;      // simple glyph
   std::vector<Component> components;  // composite glyph (when not empty)
 };
 
@@ -41,13 +41,16 @@ struct Bbox {
 std::vector<Bbox> glyphBoxes(const std::vector<FontGlyph>& glyphs);
 
 Bytes headTable(const std::vector<Bbox>& boxes, const FontInfo& info);
-Bytes hheaTable(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& boxes, const FontInfo& info);
+Bytes hheaTable(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& boxes,
+                const FontInfo& info);
 Bytes maxpTable(const std::vector<FontGlyph>& glyphs);
-Bytes os2Table(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& boxes, const FontInfo& info);
+Bytes os2Table(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& boxes,
+               const FontInfo& info);
 Bytes hmtxTable(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& boxes);
 Bytes cmapTable(const std::vector<FontGlyph>& glyphs);
 // glyf and loca are written together (loca holds the offsets into glyf, long format).
-std::pair<Bytes, Bytes> glyfLocaTables(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& boxes);
+std::pair<Bytes, Bytes> glyfLocaTables(const std::vector<FontGlyph>& glyphs,
+                                       const std::vector<Bbox>& boxes);
 Bytes nameTable(const FontInfo& info);
 Bytes postTable(const std::vector<FontGlyph>& glyphs);
 

@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
 #include <ft2build.h>
+#include <nlohmann/json.hpp>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
@@ -56,8 +56,9 @@ TEST(Rules, DerivesTheCodeTablesFromTheRuleData) {
     unsigned cp;
     unsigned coda;
   };
-  for (auto c : {Case{"a", 0xE400, 0}, Case{"s", 0xE40F, 0}, Case{"ba", 0xE416, 0xE600}, Case{"ka", 0xE49C, 0xE686},
-                 Case{"nka", 0xE502, 0}, Case{"sha", 0xE555, 0xE73F}, Case{"nshua", 0xE50F, 0}, Case{"zuu", 0xE5C8, 0xE7B2}}) {
+  for (auto c : {Case{"a", 0xE400, 0}, Case{"s", 0xE40F, 0}, Case{"ba", 0xE416, 0xE600},
+                 Case{"ka", 0xE49C, 0xE686}, Case{"nka", 0xE502, 0}, Case{"sha", 0xE555, 0xE73F},
+                 Case{"nshua", 0xE50F, 0}, Case{"zuu", 0xE5C8, 0xE7B2}}) {
     const Syllable* s = find(c.spelling);
     ASSERT_NE(s, nullptr) << c.spelling;
     EXPECT_EQ(s->cp, c.cp) << c.spelling;
@@ -78,17 +79,23 @@ TEST(Rules, ReadsEachSpellingAsItsParts) {
     const char* vowels;
   };
   const std::vector<Case> cases = {
-      {"e", K::VowelAlone, "", -1, false, 0, "e"},   {"d", K::Consonant, "Nkenge", 0, false, 0, ""},
-      {"dja", K::Consonant, "Nkenge", 4, false, 0, "a"}, {"nshua", K::Consonant, "Nkandu", 4, true, 0, "ua"},
-      {"ntsho", K::Consonant, "Konzo", 4, true, 0, "o"}, {"ji", K::Consonant, "Nsona", 4, false, 0, "i"},
-      {"mbe", K::Consonant, "Nkandu", 0, true, 0, "e"},  {"kru", K::Cluster, "Nkandu", 1, false, 'r', "u"},
-      {"zra", K::Cluster, "Konzo", 3, false, 'r', "a"},  {"ho", K::H, "", -1, false, 0, "o"},
+      {"e", K::VowelAlone, "", -1, false, 0, "e"},
+      {"d", K::Consonant, "Nkenge", 0, false, 0, ""},
+      {"dja", K::Consonant, "Nkenge", 4, false, 0, "a"},
+      {"nshua", K::Consonant, "Nkandu", 4, true, 0, "ua"},
+      {"ntsho", K::Consonant, "Konzo", 4, true, 0, "o"},
+      {"ji", K::Consonant, "Nsona", 4, false, 0, "i"},
+      {"mbe", K::Consonant, "Nkandu", 0, true, 0, "e"},
+      {"kru", K::Cluster, "Nkandu", 1, false, 'r', "u"},
+      {"zra", K::Cluster, "Konzo", 3, false, 'r', "a"},
+      {"ho", K::H, "", -1, false, 0, "o"},
   };
   for (auto& c : cases) {
     const Syllable* s = find(c.spelling);
     ASSERT_NE(s, nullptr) << c.spelling;
     EXPECT_EQ(s->parts.kind, c.kind) << c.spelling;
-    EXPECT_EQ(s->parts.group < 0 ? std::string() : rules().groups[s->parts.group].name, c.group) << c.spelling;
+    EXPECT_EQ(s->parts.group < 0 ? std::string() : rules().groups[s->parts.group].name, c.group)
+        << c.spelling;
     EXPECT_EQ(s->parts.tempo, c.tempo) << c.spelling;
     EXPECT_EQ(s->parts.nasal, c.nasal) << c.spelling;
     EXPECT_EQ(s->parts.liquid, c.liquid) << c.spelling;
@@ -114,7 +121,8 @@ struct FtLib {
   FT_Library lib = nullptr;
   FT_Face face = nullptr;
   explicit FtLib(const Bytes& ttf) {
-    if (FT_Init_FreeType(&lib) == 0) FT_New_Memory_Face(lib, ttf.data(), static_cast<FT_Long>(ttf.size()), 0, &face);
+    if (FT_Init_FreeType(&lib) == 0)
+      FT_New_Memory_Face(lib, ttf.data(), static_cast<FT_Long>(ttf.size()), 0, &face);
   }
   ~FtLib() {
     if (face) FT_Done_Face(face);
@@ -128,22 +136,26 @@ struct FtLib {
 std::string renderKey(FT_Face face, unsigned gid) {
   if (FT_Load_Glyph(face, gid, FT_LOAD_RENDER | FT_LOAD_NO_HINTING)) return "";
   const FT_Bitmap& b = face->glyph->bitmap;
-  std::string key = std::to_string(face->glyph->bitmap_left) + "," + std::to_string(face->glyph->bitmap_top) + "," +
-                    std::to_string(b.width) + "x" + std::to_string(b.rows) + ":";
-  for (unsigned r = 0; r < b.rows; ++r) key.append(reinterpret_cast<const char*>(b.buffer + r * b.pitch), b.width);
+  std::string key = std::to_string(face->glyph->bitmap_left) + "," +
+                    std::to_string(face->glyph->bitmap_top) + "," + std::to_string(b.width) + "x" +
+                    std::to_string(b.rows) + ":";
+  for (unsigned r = 0; r < b.rows; ++r)
+    key.append(reinterpret_cast<const char*>(b.buffer + r * b.pitch), b.width);
   return key;
 }
 
 TEST(Font, FreeTypeLoadsAndDrawsEveryGlyph) {
   FtLib ft(compiled().ttf);
   ASSERT_NE(ft.face, nullptr);
-  EXPECT_EQ(ft.face->num_glyphs, static_cast<FT_Long>(compiled().specs.size()));
+  EXPECT_EQ(ft.face->num_glyphs, static_cast<FT_Long>(compiled().plans.size()));
   EXPECT_EQ(ft.face->units_per_EM, 2048);
   FT_Set_Pixel_Sizes(ft.face, 0, 48);
   for (FT_Long g = 0; g < ft.face->num_glyphs; ++g) {
-    ASSERT_EQ(FT_Load_Glyph(ft.face, static_cast<FT_UInt>(g), FT_LOAD_NO_HINTING), 0) << compiled().specs[g].name;
-    const auto kind = compiled().specs[g].kind;
-    if (kind != GlyphKind::Space) EXPECT_GT(ft.face->glyph->outline.n_points, 0) << compiled().specs[g].name;
+    ASSERT_EQ(FT_Load_Glyph(ft.face, static_cast<FT_UInt>(g), FT_LOAD_NO_HINTING), 0)
+        << compiled().plans[g].name;
+    const auto kind = compiled().plans[g].kind;
+    if (kind != GlyphKind::Space)
+      EXPECT_GT(ft.face->glyph->outline.n_points, 0) << compiled().plans[g].name;
   }
 }
 
@@ -153,13 +165,13 @@ TEST(Font, PlainSyllablesAllDifferAt48Px) {
   FT_Set_Pixel_Sizes(ft.face, 0, 48);
   std::map<std::string, std::string> seen;
   int count = 0;
-  for (std::size_t g = 0; g < compiled().specs.size(); ++g) {
-    if (compiled().specs[g].kind != GlyphKind::Syllable) continue;
+  for (std::size_t g = 0; g < compiled().plans.size(); ++g) {
+    if (compiled().plans[g].kind != GlyphKind::Syllable) continue;
     ++count;
     const std::string key = renderKey(ft.face, static_cast<unsigned>(g));
     ASSERT_FALSE(key.empty());
-    auto [it, fresh] = seen.emplace(key, compiled().specs[g].name);
-    EXPECT_TRUE(fresh) << compiled().specs[g].name << " draws like " << it->second;
+    auto [it, fresh] = seen.emplace(key, compiled().plans[g].name);
+    EXPECT_TRUE(fresh) << compiled().plans[g].name << " draws like " << it->second;
   }
   EXPECT_EQ(count, 457);
 }
@@ -171,17 +183,20 @@ TEST(Font, NasalMarkNeverTouchesTheSyllableItJoins) {
   FT_Set_Pixel_Sizes(ft.face, 0, kPx);
   auto draw = [&](unsigned gid, double dx, double dy, std::vector<int>& canvas) {
     ASSERT_EQ(FT_Load_Glyph(ft.face, gid, FT_LOAD_NO_HINTING), 0);
-    FT_Outline_Translate(&ft.face->glyph->outline, std::lround(dx * kPx * 64 / 2048), std::lround(dy * kPx * 64 / 2048));
+    FT_Outline_Translate(&ft.face->glyph->outline, std::lround(dx * kPx * 64 / 2048),
+                         std::lround(dy * kPx * 64 / 2048));
     ASSERT_EQ(FT_Render_Glyph(ft.face->glyph, FT_RENDER_MODE_NORMAL), 0);
     const FT_Bitmap& b = ft.face->glyph->bitmap;
     for (unsigned r = 0; r < b.rows; ++r)
       for (unsigned c = 0; c < b.width; ++c) {
-        const int x = kPx + ft.face->glyph->bitmap_left + static_cast<int>(c), y = 2 * kPx - ft.face->glyph->bitmap_top + static_cast<int>(r);
-        if (x >= 0 && y >= 0 && x < kSize && y < kSize) canvas[y * kSize + x] = std::max(canvas[y * kSize + x], int{b.buffer[r * b.pitch + c]});
+        const int x = kPx + ft.face->glyph->bitmap_left + static_cast<int>(c),
+                  y = 2 * kPx - ft.face->glyph->bitmap_top + static_cast<int>(r);
+        if (x >= 0 && y >= 0 && x < kSize && y < kSize)
+          canvas[y * kSize + x] = std::max(canvas[y * kSize + x], int{b.buffer[r * b.pitch + c]});
       }
   };
   int codas = 0;
-  for (auto& s : compiled().specs) {
+  for (auto& s : compiled().plans) {
     if (s.kind != GlyphKind::Coda) continue;
     ++codas;
     std::vector<int> base(kSize * kSize, 0), mark(kSize * kSize, 0);
@@ -212,9 +227,11 @@ TEST(Specimen, IsAPngWithOneCellPerGlyph) {
   ASSERT_TRUE(png.ok()) << png.error();
   ASSERT_GT(png->size(), 24u);
   EXPECT_EQ(std::string(png->begin() + 1, png->begin() + 4), "PNG");
-  auto be32 = [&](std::size_t at) { return (*png)[at] << 24 | (*png)[at + 1] << 16 | (*png)[at + 2] << 8 | (*png)[at + 3]; };
+  auto be32 = [&](std::size_t at) {
+    return (*png)[at] << 24 | (*png)[at + 1] << 16 | (*png)[at + 2] << 8 | (*png)[at + 3];
+  };
   EXPECT_EQ(be32(16), 2000);
-  EXPECT_EQ(be32(20), static_cast<int>((compiled().specs.size() + 19) / 20 * 116));
+  EXPECT_EQ(be32(20), static_cast<int>((compiled().plans.size() + 19) / 20 * 116));
 }
 
 }  // namespace

@@ -5,13 +5,16 @@
 namespace velmora::font {
 namespace {
 
-std::uint16_t be16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]); }
+std::uint16_t be16(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
+}
 
 // Looks a code point up in a cmap table the way a reader does (format 4, first subtable).
 int lookup(const Bytes& cmap, unsigned cp) {
   const std::size_t sub = 20;
   const unsigned segX2 = be16(cmap, sub + 6);
-  const std::size_t ends = sub + 14, starts = ends + segX2 + 2, deltas = starts + segX2, ranges = deltas + segX2;
+  const std::size_t ends = sub + 14, starts = ends + segX2 + 2, deltas = starts + segX2,
+                    ranges = deltas + segX2;
   for (unsigned i = 0; i < segX2; i += 2) {
     if (cp > be16(cmap, ends + i)) continue;
     if (cp < be16(cmap, starts + i)) return 0;
@@ -33,7 +36,8 @@ FontGlyph simple(const std::string& name, std::vector<unsigned> cps) {
 TEST(Cmap, MapsRunsGapsAndStraysToTheirGlyphs) {
   std::vector<FontGlyph> glyphs{simple(".notdef", {})};
   // A run of consecutive code points, a gap, a run in reverse glyph order, and a lone ASCII char.
-  for (unsigned cp : {0xE400u, 0xE401u, 0xE402u, 0xE600u, 0xE5FFu, 0x41u}) glyphs.push_back(simple("g" + std::to_string(cp), {cp}));
+  for (unsigned cp : {0xE400u, 0xE401u, 0xE402u, 0xE600u, 0xE5FFu, 0x41u})
+    glyphs.push_back(simple("g" + std::to_string(cp), {cp}));
   const Bytes cmap = cmapTable(glyphs);
   EXPECT_EQ(lookup(cmap, 0xE400), 1);
   EXPECT_EQ(lookup(cmap, 0xE402), 3);
@@ -54,7 +58,8 @@ TEST(Assemble, WholeFileSumsToTheMagicNumberAndTablesAreAligned) {
   EXPECT_EQ(n, 10u);
   for (unsigned i = 0; i < n; ++i) {
     const std::size_t rec = 12 + 16 * i;
-    const std::uint32_t off = static_cast<std::uint32_t>(be16(*font, rec + 8)) << 16 | be16(*font, rec + 10);
+    const std::uint32_t off =
+        static_cast<std::uint32_t>(be16(*font, rec + 8)) << 16 | be16(*font, rec + 10);
     EXPECT_EQ(off % 4, 0u);
   }
 }

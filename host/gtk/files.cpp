@@ -11,21 +11,21 @@
 
 namespace velmora::platform {
 
-std::optional<std::filesystem::path> downloads_folder() {
+std::optional<std::filesystem::path> downloadsFolder() {
   // The user-dirs file may have changed since the last call.
   g_reload_user_special_dirs_cache();
   std::optional<std::string> xdg;
   if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) xdg = dir;
   std::optional<std::string> home;
   if (const char* h = g_get_home_dir()) home = h;
-  return resolve_downloads_folder(xdg, home);
+  return resolveDownloadsFolder(xdg, home);
 }
 
-CreateResult create_new_file(const std::filesystem::path& path, std::span<const unsigned char> data) {
+CreateResult createNewFile(const std::filesystem::path& path, std::span<const unsigned char> data) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) {
-    if (errno == EEXIST) return {CreateStatus::exists, {}};
-    return {CreateStatus::failed, std::generic_category().message(errno)};
+    if (errno == EEXIST) return {CreateStatus::Exists, {}};
+    return {CreateStatus::Failed, std::generic_category().message(errno)};
   }
   const unsigned char* p = data.data();
   std::size_t left = data.size();
@@ -41,8 +41,8 @@ CreateResult create_new_file(const std::filesystem::path& path, std::span<const 
     left -= static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error != 0) return {CreateStatus::failed, std::generic_category().message(error)};
-  return {CreateStatus::created, {}};
+  if (error != 0) return {CreateStatus::Failed, std::generic_category().message(error)};
+  return {CreateStatus::Created, {}};
 }
 
 }  // namespace velmora::platform

@@ -52,14 +52,14 @@ constexpr int kShellFailed = 101;
 struct Shell {
   const ShellConfig& config;
   std::string token;
-  std::string start_uri;
+  std::string startUri;
   GtkApplication* app = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   int status = 0;
 };
 
-std::string random_token() {
+std::string randomToken() {
   std::random_device rd;
   std::string token;
   static constexpr char kHex[] = "0123456789abcdef";
@@ -74,19 +74,19 @@ void fail(Shell& shell, const std::string& why) {
 }
 
 // Page requests: every address of the app's origin is answered from the asset table.
-void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const auto refuse = [request](const char* why) {
     GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why));
     webkit_uri_scheme_request_finish_error(request, error.get());
   };
-  if (!uri || !is_app_uri(uri)) return refuse("not an address of this program");
-  const char* raw_path = webkit_uri_scheme_request_get_path(request);
-  const auto path = percent_decode(raw_path ? raw_path : "");
-  const Asset* asset = resolve_asset(shell.config.assets, path ? *path : std::string("/"));
+  if (!uri || !isAppUri(uri)) return refuse("not an address of this program");
+  const char* rawPath = webkit_uri_scheme_request_get_path(request);
+  const auto path = percentDecode(rawPath ? rawPath : "");
+  const Asset* asset = resolveAsset(shell.config.assets, path ? *path : std::string("/"));
   if (!asset) return refuse("not found");
-  auto bytes = decode_asset(*asset);
+  auto bytes = decodeAsset(*asset);
   if (!bytes) return refuse("damaged entry");
 
   auto owned = std::make_unique<std::vector<unsigned char>>(std::move(*bytes));
@@ -101,7 +101,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   GRef<WebKitURISchemeResponse> response(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-  const std::string type(content_type(asset->path));
+  const std::string type(contentType(asset->path));
   webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   const std::string csp(kContentSecurityPolicy);
@@ -118,7 +118,7 @@ struct CommandJob {
   std::string command;
   std::string args;
   Reply reply{false, {}};
-  WebKitScriptMessageReply* message_reply = nullptr;
+  WebKitScriptMessageReply* messageReply = nullptr;
   GRef<JSCContext> context;
   GApplication* app = nullptr;
 
@@ -126,28 +126,28 @@ struct CommandJob {
   CommandJob(const CommandJob&) = delete;
   CommandJob& operator=(const CommandJob&) = delete;
   ~CommandJob() {
-    if (message_reply) webkit_script_message_reply_unref(message_reply);
+    if (messageReply) webkit_script_message_reply_unref(messageReply);
   }
 };
 
-void run_command(GTask* task, gpointer, gpointer data, GCancellable*) {
+void runCommand(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto& job = *static_cast<CommandJob*>(data);
   job.reply = dispatch(job.config->commands, job.command, job.args);
   g_task_return_boolean(task, TRUE);
 }
 
-void command_done(GObject*, GAsyncResult* result, gpointer) {
+void commandDone(GObject*, GAsyncResult* result, gpointer) {
   auto& job = *static_cast<CommandJob*>(g_task_get_task_data(G_TASK(result)));
   if (job.reply.ok) {
     GRef<JSCValue> value(jsc_value_new_string(job.context.get(), job.reply.text.c_str()));
-    webkit_script_message_reply_return_value(job.message_reply, value.get());
+    webkit_script_message_reply_return_value(job.messageReply, value.get());
   } else {
-    webkit_script_message_reply_return_error_message(job.message_reply, job.reply.text.c_str());
+    webkit_script_message_reply_return_error_message(job.messageReply, job.reply.text.c_str());
   }
   g_application_release(job.app);
 }
 
-std::optional<std::string> string_at(JSCValue* array, unsigned index) {
+std::optional<std::string> stringAt(JSCValue* array, unsigned index) {
   GRef<JSCValue> item(jsc_value_object_get_property_at_index(array, index));
   if (!item || !jsc_value_is_string(item.get())) return std::nullopt;
   GChars text(jsc_value_to_string(item.get()));
@@ -155,21 +155,20 @@ std::optional<std::string> string_at(JSCValue* array, unsigned index) {
   return std::string(text.get());
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                    gpointer data) {
+gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                   gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
-  const char* view_uri = shell.view ? webkit_web_view_get_uri(shell.view) : nullptr;
+  const char* viewUri = shell.view ? webkit_web_view_get_uri(shell.view) : nullptr;
   std::optional<std::string> token, command, args;
   if (jsc_value_is_array(value)) {
     GRef<JSCValue> length(jsc_value_object_get_property(value, "length"));
     if (length && jsc_value_to_int32(length.get()) == 3) {
-      token = string_at(value, 0);
-      command = string_at(value, 1);
-      args = string_at(value, 2);
+      token = stringAt(value, 0);
+      command = stringAt(value, 1);
+      args = stringAt(value, 2);
     }
   }
-  if (!token || !command || !args ||
-      !message_allowed(view_uri ? view_uri : "", *token, shell.token)) {
+  if (!token || !command || !args || !messageAllowed(viewUri ? viewUri : "", *token, shell.token)) {
     webkit_script_message_reply_return_error_message(reply, "message refused");
     return TRUE;
   }
@@ -177,20 +176,20 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   job->config = &shell.config;
   job->command = std::move(*command);
   job->args = std::move(*args);
-  job->message_reply = webkit_script_message_reply_ref(reply);
+  job->messageReply = webkit_script_message_reply_ref(reply);
   job->context.reset(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))));
   job->app = G_APPLICATION(shell.app);
   // A save under way finishes before the program ends.
   g_application_hold(G_APPLICATION(shell.app));
-  GRef<GTask> task(g_task_new(nullptr, nullptr, command_done, nullptr));
+  GRef<GTask> task(g_task_new(nullptr, nullptr, commandDone, nullptr));
   g_task_set_task_data(task.get(), job.release(),
                        [](gpointer p) { delete static_cast<CommandJob*>(p); });
-  g_task_run_in_thread(task.get(), run_command);
+  g_task_run_in_thread(task.get(), runCommand);
   return TRUE;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer data) {
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                        WebKitPolicyDecisionType type, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -199,31 +198,29 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  switch (classify_navigation(uri ? uri : "", webkit_navigation_action_is_user_gesture(action))) {
-    case Navigation::allow:
+  switch (classifyNavigation(uri ? uri : "", webkit_navigation_action_is_user_gesture(action))) {
+    case Navigation::Allow:
       if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         webkit_policy_decision_use(decision);
       } else {
         webkit_policy_decision_ignore(decision);  // one window only
       }
       break;
-    case Navigation::open_externally:
+    case Navigation::OpenExternally:
       webkit_policy_decision_ignore(decision);
       gtk_show_uri_on_window(GTK_WINDOW(shell.window), uri, GDK_CURRENT_TIME, nullptr);
       break;
-    case Navigation::refuse:
-      webkit_policy_decision_ignore(decision);
-      break;
+    case Navigation::Refuse: webkit_policy_decision_ignore(decision); break;
   }
   return TRUE;
 }
 
 // Downloads the page starts itself (links with a download attribute) take a free name in the
 // Downloads folder, numbered like the saves of the bridge, and never replace a file.
-gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer) {
-  const auto folder = downloads_folder();
-  const Reply reserved = folder ? save_into(*folder, suggested ? suggested : "", {})
-                                : Reply{false, "unknown path"};
+gboolean onDecideDestination(WebKitDownload* download, const char* suggested, gpointer) {
+  const auto folder = downloadsFolder();
+  const Reply reserved =
+      folder ? saveInto(*folder, suggested ? suggested : "", {}) : Reply{false, "unknown path"};
   if (!reserved.ok) {
     webkit_download_cancel(download);
     return TRUE;
@@ -238,8 +235,8 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
   return TRUE;
 }
 
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), nullptr);
 }
 
 // The page's print request: the system print dialog, shown without a nested main loop so that
@@ -248,38 +245,38 @@ struct PrintJob {
   GRef<WebKitPrintOperation> operation;
 };
 
-void on_print_response(GtkDialog* dialog, int response, gpointer data) {
+void onPrintResponse(GtkDialog* dialog, int response, gpointer data) {
   auto& job = *static_cast<PrintJob*>(data);
   if (response == GTK_RESPONSE_OK) {
-    GtkPrintUnixDialog* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
-    GRef<GtkPrintSettings> settings(gtk_print_unix_dialog_get_settings(print_dialog));
-    if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(print_dialog)) {
+    GtkPrintUnixDialog* printDialog = GTK_PRINT_UNIX_DIALOG(dialog);
+    GRef<GtkPrintSettings> settings(gtk_print_unix_dialog_get_settings(printDialog));
+    if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(printDialog)) {
       gtk_print_settings_set_printer(settings.get(), gtk_printer_get_name(printer));
     }
     webkit_print_operation_set_print_settings(job.operation.get(), settings.get());
     webkit_print_operation_set_page_setup(job.operation.get(),
-                                          gtk_print_unix_dialog_get_page_setup(print_dialog));
+                                          gtk_print_unix_dialog_get_page_setup(printDialog));
     webkit_print_operation_print(job.operation.get());
   }
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+gboolean onPrint(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, GTK_WINDOW(shell.window));
-  GtkPrintUnixDialog* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
+  GtkPrintUnixDialog* printDialog = GTK_PRINT_UNIX_DIALOG(dialog);
   gtk_print_unix_dialog_set_manual_capabilities(
-      print_dialog, static_cast<GtkPrintCapabilities>(
-                        GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT |
-                        GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
-                        GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
-                        GTK_PRINT_CAPABILITY_SCALE));
-  gtk_print_unix_dialog_set_embed_page_setup(print_dialog, TRUE);
+      printDialog,
+      static_cast<GtkPrintCapabilities>(
+          GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT |
+          GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
+          GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE | GTK_PRINT_CAPABILITY_SCALE));
+  gtk_print_unix_dialog_set_embed_page_setup(printDialog, TRUE);
   if (GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation)) {
-    gtk_print_unix_dialog_set_settings(print_dialog, settings);
+    gtk_print_unix_dialog_set_settings(printDialog, settings);
   }
   if (GtkPageSetup* setup = webkit_print_operation_get_page_setup(operation)) {
-    gtk_print_unix_dialog_set_page_setup(print_dialog, setup);
+    gtk_print_unix_dialog_set_page_setup(printDialog, setup);
   }
   // Not modal: GTK drops the delete event of a window that a modal dialog grabs, so closing the
   // window would be ignored while the dialog is open. The dialog goes with its window.
@@ -288,15 +285,16 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data
   auto job = std::make_unique<PrintJob>();
   g_object_ref(operation);
   job->operation.reset(operation);
-  g_signal_connect_data(dialog, "response", G_CALLBACK(on_print_response), job.release(),
-                        [](gpointer p, GClosure*) { delete static_cast<PrintJob*>(p); },
-                        static_cast<GConnectFlags>(0));
+  g_signal_connect_data(
+      dialog, "response", G_CALLBACK(onPrintResponse), job.release(),
+      [](gpointer p, GClosure*) { delete static_cast<PrintJob*>(p); },
+      static_cast<GConnectFlags>(0));
   gtk_widget_show(dialog);
   return TRUE;
 }
 
-void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                               gpointer data) {
+void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                            gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   fail(*static_cast<Shell*>(data), reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                                        ? "the web view ran out of memory"
@@ -305,7 +303,7 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 
 // A fatal error inside the toolkit or the web view (for example, a helper process that cannot be
 // started) ends the program as a failed shell rather than with a crash.
-GLogWriterOutput on_log(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+GLogWriterOutput onLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
   const GLogWriterOutput written = g_log_writer_default(level, fields, count, nullptr);
   if (level & G_LOG_LEVEL_ERROR) {
     std::fprintf(stderr, "velmora: the window shell stopped on an internal error\n");
@@ -315,7 +313,7 @@ GLogWriterOutput on_log(GLogLevelFlags level, const GLogField* fields, gsize cou
   return written;
 }
 
-gboolean on_stop_signal(gpointer data) {
+gboolean onStopSignal(gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   if (shell.window) gtk_widget_destroy(shell.window);
   g_application_quit(G_APPLICATION(shell.app));
@@ -345,7 +343,7 @@ class UniqueFd {
 // Takes an exclusive lock on the profile's lock file, held for the life of the process. None when
 // another process holds it. When no lock file can be made the profile is not locked; the web view
 // then reports what is wrong with the folder.
-std::optional<UniqueFd> lock_profile() {
+std::optional<UniqueFd> lockProfile() {
   GChars dir(g_build_filename(g_get_user_data_dir(), std::string(kProgramName).c_str(), nullptr));
   g_mkdir_with_parents(dir.get(), 0700);
   GChars path(g_build_filename(dir.get(), "instance.lock", nullptr));
@@ -354,32 +352,32 @@ std::optional<UniqueFd> lock_profile() {
   return fd;
 }
 
-WebKitWebContext* build_context(Shell& shell) {
+WebKitWebContext* buildContext(Shell& shell) {
   const std::string name(kProgramName);
-  GChars data_dir(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
-  GChars cache_dir(g_build_filename(g_get_user_cache_dir(), name.c_str(), nullptr));
+  GChars dataDir(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
+  GChars cacheDir(g_build_filename(g_get_user_cache_dir(), name.c_str(), nullptr));
   GRef<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-      "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
+      "base-data-directory", dataDir.get(), "base-cache-directory", cacheDir.get(), nullptr));
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
   const std::string scheme(kScheme);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_scheme_request, &shell, nullptr);
-  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), &shell);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), onSchemeRequest, &shell, nullptr);
+  g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), &shell);
   return context;
 }
 
-void build_window(Shell& shell) {
-  GRef<WebKitWebContext> context(build_context(shell));
+void buildWindow(Shell& shell) {
+  GRef<WebKitWebContext> context(buildContext(shell));
 
   GRef<WebKitUserContentManager> content(webkit_user_content_manager_new());
   const std::string channel(kMessageChannel);
   webkit_user_content_manager_register_script_message_handler_with_reply(content.get(),
                                                                          channel.c_str(), nullptr);
   const std::string signal = "script-message-with-reply-received::" + channel;
-  g_signal_connect(content.get(), signal.c_str(), G_CALLBACK(on_message), &shell);
-  const std::string bridge = bridge_script(shell.token);
+  g_signal_connect(content.get(), signal.c_str(), G_CALLBACK(onMessage), &shell);
+  const std::string bridge = bridgeScript(shell.token);
   const std::string pattern = std::string(kOrigin) + "/*";
   const char* const allow[] = {pattern.c_str(), nullptr};
   WebKitUserScript* script =
@@ -387,19 +385,19 @@ void build_window(Shell& shell) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content.get(), script);
   webkit_user_script_unref(script);
-  for (const std::string& extra : shell.config.extra_scripts) {
-    WebKitUserScript* s = webkit_user_script_new(extra.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow,
-                                                 nullptr);
+  for (const std::string& extra : shell.config.extraScripts) {
+    WebKitUserScript* s =
+        webkit_user_script_new(extra.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(content.get(), s);
     webkit_user_script_unref(s);
   }
 
   shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
                                             "user-content-manager", content.get(), nullptr));
-  g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
-  g_signal_connect(shell.view, "print", G_CALLBACK(on_print), &shell);
-  g_signal_connect(shell.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+  g_signal_connect(shell.view, "decide-policy", G_CALLBACK(onDecidePolicy), &shell);
+  g_signal_connect(shell.view, "print", G_CALLBACK(onPrint), &shell);
+  g_signal_connect(shell.view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated),
                    &shell);
 
   const WindowConfig& w = shell.config.window;
@@ -410,66 +408,65 @@ void build_window(Shell& shell) {
   gtk_window_set_role(window, role.c_str());
   gtk_window_set_default_size(window, w.width, w.height);
   gtk_window_set_resizable(window, TRUE);
-  gtk_widget_set_size_request(GTK_WIDGET(shell.view), w.min_width, w.min_height);
+  gtk_widget_set_size_request(GTK_WIDGET(shell.view), w.minWidth, w.minHeight);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
-  g_signal_connect(shell.window, "destroy",
-                   G_CALLBACK(+[](GtkWidget*, gpointer data) {
+  g_signal_connect(shell.window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto& s = *static_cast<Shell*>(data);
                      s.window = nullptr;
                      s.view = nullptr;
                    }),
                    &shell);
 
-  webkit_web_view_load_uri(shell.view, shell.start_uri.c_str());
+  webkit_web_view_load_uri(shell.view, shell.startUri.c_str());
   gtk_widget_show_all(shell.window);
   gtk_widget_grab_focus(GTK_WIDGET(shell.view));
   gtk_window_present(window);
 }
 
-void on_activate(GtkApplication*, gpointer data) {
+void onActivate(GtkApplication*, gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
   // A second launch lands here in the first process: show the window that is already open.
   if (shell.window) {
     gtk_window_present(GTK_WINDOW(shell.window));
     return;
   }
-  build_window(shell);
+  buildWindow(shell);
 }
 
 }  // namespace
 
-int run_shell(const ShellConfig& config) {
-  const std::string program(kProgramName), product(kProductName), app_id(kAppId);
-  g_log_set_writer_func(on_log, nullptr, nullptr);
+int runShell(const ShellConfig& config) {
+  const std::string program(kProgramName), product(kProductName), appId(kAppId);
+  g_log_set_writer_func(onLog, nullptr, nullptr);
   g_set_prgname(program.c_str());
   g_set_application_name(product.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "velmora: cannot open a window: no display is available\n");
     return kShellFailed;
   }
-  Shell shell{config, random_token(), std::string(kOrigin) + config.start_path};
-  GRef<GtkApplication> app(gtk_application_new(app_id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  Shell shell{config, randomToken(), std::string(kOrigin) + config.startPath};
+  GRef<GtkApplication> app(gtk_application_new(appId.c_str(), G_APPLICATION_DEFAULT_FLAGS));
   shell.app = app.get();
-  g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &shell);
+  g_signal_connect(app.get(), "activate", G_CALLBACK(onActivate), &shell);
 
-  GError* raw_error = nullptr;
-  if (!g_application_register(G_APPLICATION(app.get()), nullptr, &raw_error)) {
-    GErrorPtr error(raw_error);
+  GError* rawError = nullptr;
+  if (!g_application_register(G_APPLICATION(app.get()), nullptr, &rawError)) {
+    GErrorPtr error(rawError);
     std::fprintf(stderr, "velmora: cannot start: %s\n", error ? error->message : "unknown error");
     return kShellFailed;
   }
   // The first instance holds the profile. Without a session bus (or on another one) a second
   // instance cannot hand over to it, and must not open a second writer on the same storage.
-  std::optional<UniqueFd> profile_lock;
+  std::optional<UniqueFd> profileLock;
   if (!g_application_get_is_remote(G_APPLICATION(app.get()))) {
-    profile_lock = lock_profile();
-    if (!profile_lock) {
+    profileLock = lockProfile();
+    if (!profileLock) {
       std::fprintf(stderr, "velmora: cannot start: Velmora is already open for this user\n");
       return kShellFailed;
     }
   }
-  const guint sigint = g_unix_signal_add(SIGINT, on_stop_signal, &shell);
-  const guint sigterm = g_unix_signal_add(SIGTERM, on_stop_signal, &shell);
+  const guint sigint = g_unix_signal_add(SIGINT, onStopSignal, &shell);
+  const guint sigterm = g_unix_signal_add(SIGTERM, onStopSignal, &shell);
   const int status = g_application_run(G_APPLICATION(app.get()), 0, nullptr);
   g_source_remove(sigint);
   g_source_remove(sigterm);

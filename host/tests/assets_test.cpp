@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace velmora {
-extern const AssetTable app_assets;
+extern const AssetTable appAssets;
 }
 
 namespace {
@@ -48,9 +48,9 @@ TEST(AssetLookup, FollowsTheRequestPathRules) {
       {"/index.html", "index.html"},
       {"index.html", "index.html"},
       {"/assets/app.js", "assets/app.js"},
-      {"/read", "read.html"},         // retried with ".html"
-      {"/docs", "docs/index.html"},   // retried with "/index.html"
-      {"/docs/", "index.html"},       // "docs/" + "/index.html" is not a key
+      {"/read", "read.html"},        // retried with ".html"
+      {"/docs", "docs/index.html"},  // retried with "/index.html"
+      {"/docs/", "index.html"},      // "docs/" + "/index.html" is not a key
       {"/nothing/here.js", "index.html"},
       {"/Assets/app.js", "index.html"},  // keys are case-sensitive
       {"//index.html", "index.html"},    // only one "/" is dropped: falls back
@@ -58,7 +58,7 @@ TEST(AssetLookup, FollowsTheRequestPathRules) {
       {"/assets/app.js/", "index.html"},
   };
   for (const auto& c : cases) {
-    const Asset* a = velmora::resolve_asset(kFixture, c.request);
+    const Asset* a = velmora::resolveAsset(kFixture, c.request);
     ASSERT_NE(a, nullptr) << c.request;
     EXPECT_EQ(a->path, c.served) << c.request;
   }
@@ -66,8 +66,8 @@ TEST(AssetLookup, FollowsTheRequestPathRules) {
 
 TEST(AssetLookup, TableWithoutIndexAnswersNothingForUnknownPaths) {
   const Asset table[] = {{"a.js", {kScript, 6}, 6, false}};
-  EXPECT_EQ(velmora::resolve_asset(table, "/b.js"), nullptr);
-  EXPECT_NE(velmora::resolve_asset(table, "/a.js"), nullptr);
+  EXPECT_EQ(velmora::resolveAsset(table, "/b.js"), nullptr);
+  EXPECT_NE(velmora::resolveAsset(table, "/a.js"), nullptr);
 }
 
 TEST(AssetLookup, MergedTablesStaySortedAndKeepTheFirstOfAKey) {
@@ -76,14 +76,14 @@ TEST(AssetLookup, MergedTablesStaySortedAndKeepTheFirstOfAKey) {
       {"index.html", {kDocs, 10}, 10, false},
       {"zz.js", {kScript, 6}, 6, false},
   };
-  const auto merged = velmora::merge_tables({kFixture, extra});
+  const auto merged = velmora::mergeTables({kFixture, extra});
   ASSERT_EQ(merged.size(), 6u);
   EXPECT_TRUE(std::is_sorted(merged.begin(), merged.end(),
                              [](const Asset& a, const Asset& b) { return a.path < b.path; }));
-  const Asset* index = velmora::find_asset(merged, "index.html");
+  const Asset* index = velmora::findAsset(merged, "index.html");
   ASSERT_NE(index, nullptr);
   EXPECT_EQ(index->stored.data(), kIndex);
-  EXPECT_EQ(velmora::resolve_asset(merged, "/__test/page")->path, "__test/page.html");
+  EXPECT_EQ(velmora::resolveAsset(merged, "/__test/page")->path, "__test/page.html");
 }
 
 TEST(AssetLookup, ContentTypesByExtension) {
@@ -103,16 +103,16 @@ TEST(AssetLookup, ContentTypesByExtension) {
       {".htaccess", "application/octet-stream"},
       {"dir.js/file", "application/octet-stream"},
   };
-  for (const auto& [key, type] : cases) EXPECT_EQ(velmora::content_type(key), type) << key;
+  for (const auto& [key, type] : cases) EXPECT_EQ(velmora::contentType(key), type) << key;
 }
 
 TEST(AssetLookup, PercentDecoding) {
-  EXPECT_EQ(velmora::percent_decode("/a%20b.html"), "/a b.html");
-  EXPECT_EQ(velmora::percent_decode("/%e2%82%ac"), "/\xe2\x82\xac");
-  EXPECT_EQ(velmora::percent_decode("/plain"), "/plain");
-  EXPECT_EQ(velmora::percent_decode("/bad%2"), std::nullopt);
-  EXPECT_EQ(velmora::percent_decode("/bad%zz"), std::nullopt);
-  EXPECT_EQ(velmora::percent_decode("%"), std::nullopt);
+  EXPECT_EQ(velmora::percentDecode("/a%20b.html"), "/a b.html");
+  EXPECT_EQ(velmora::percentDecode("/%e2%82%ac"), "/\xe2\x82\xac");
+  EXPECT_EQ(velmora::percentDecode("/plain"), "/plain");
+  EXPECT_EQ(velmora::percentDecode("/bad%2"), std::nullopt);
+  EXPECT_EQ(velmora::percentDecode("/bad%zz"), std::nullopt);
+  EXPECT_EQ(velmora::percentDecode("%"), std::nullopt);
 }
 
 std::vector<unsigned char> compress(const std::string& text) {
@@ -129,21 +129,21 @@ TEST(AssetDecoding, RejectsEntriesThatDoNotMatchTheirSize) {
   const std::string text(5000, 'x');
   const auto packed = compress(text);
   const Asset good{"a.txt", packed, text.size(), true};
-  const auto bytes = velmora::decode_asset(good);
+  const auto bytes = velmora::decodeAsset(good);
   ASSERT_TRUE(bytes.has_value());
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), text);
 
-  const Asset too_big{"a.txt", packed, text.size() + 1, true};
-  EXPECT_FALSE(velmora::decode_asset(too_big).has_value());
-  const Asset too_small{"a.txt", packed, text.size() - 1, true};
-  EXPECT_FALSE(velmora::decode_asset(too_small).has_value());
+  const Asset tooBig{"a.txt", packed, text.size() + 1, true};
+  EXPECT_FALSE(velmora::decodeAsset(tooBig).has_value());
+  const Asset tooSmall{"a.txt", packed, text.size() - 1, true};
+  EXPECT_FALSE(velmora::decodeAsset(tooSmall).has_value());
   const Asset truncated{"a.txt", std::span(packed).first(packed.size() / 2), text.size(), true};
-  EXPECT_FALSE(velmora::decode_asset(truncated).has_value());
-  const Asset raw_mismatch{"a.txt", {kIndex, 15}, 14, false};
-  EXPECT_FALSE(velmora::decode_asset(raw_mismatch).has_value());
+  EXPECT_FALSE(velmora::decodeAsset(truncated).has_value());
+  const Asset rawMismatch{"a.txt", {kIndex, 15}, 14, false};
+  EXPECT_FALSE(velmora::decodeAsset(rawMismatch).has_value());
 }
 
-std::vector<unsigned char> read_file(const fs::path& path) {
+std::vector<unsigned char> readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -151,32 +151,33 @@ std::vector<unsigned char> read_file(const fs::path& path) {
 // The table compiled into the program holds exactly the built page's files, byte for byte.
 TEST(AppAssets, EveryEntryDecodesToTheBuiltFile) {
   const fs::path web = VELMORA_WEB_DIR;
-  std::set<std::string> on_disk;
+  std::set<std::string> onDisk;
   for (const auto& entry : fs::recursive_directory_iterator(web)) {
-    if (entry.is_regular_file()) on_disk.insert(fs::relative(entry.path(), web).generic_string());
+    if (entry.is_regular_file()) onDisk.insert(fs::relative(entry.path(), web).generic_string());
   }
   std::set<std::string> packed;
   std::string previous;
-  for (const Asset& asset : velmora::app_assets) {
+  for (const Asset& asset : velmora::appAssets) {
     const std::string key(asset.path);
     EXPECT_LT(previous, key) << "keys must be sorted and unique";
     previous = key;
     packed.insert(key);
-    const auto bytes = velmora::decode_asset(asset);
+    const auto bytes = velmora::decodeAsset(asset);
     ASSERT_TRUE(bytes.has_value()) << key;
-    EXPECT_EQ(*bytes, read_file(web / key)) << key;
+    EXPECT_EQ(*bytes, readFile(web / key)) << key;
     if (asset.brotli) EXPECT_LT(asset.stored.size(), asset.size) << key;
   }
-  EXPECT_EQ(packed, on_disk);
-  ASSERT_NE(velmora::find_asset(velmora::app_assets, "index.html"), nullptr);
+  EXPECT_EQ(packed, onDisk);
+  ASSERT_NE(velmora::findAsset(velmora::appAssets, "index.html"), nullptr);
 }
 
 class Packer : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("velmora-pack-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    dir =
+        fs::temp_directory_path() /
+        ("velmora-pack-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     fs::remove_all(dir);
     fs::create_directories(dir / "web/assets");
     write(dir / "web/index.html", std::string(3000, 'h'));
@@ -198,8 +199,8 @@ class Packer : public ::testing::Test {
 TEST_F(Packer, OutputIsDeterministicAndLeftAloneWhenNothingChanged) {
   ASSERT_EQ(pack(dir / "one.cpp"), 0);
   ASSERT_EQ(pack(dir / "two.cpp"), 0);
-  const auto one = read_file(dir / "one.cpp");
-  EXPECT_EQ(one, read_file(dir / "two.cpp"));
+  const auto one = readFile(dir / "one.cpp");
+  EXPECT_EQ(one, readFile(dir / "two.cpp"));
   const std::string text(one.begin(), one.end());
   EXPECT_NE(text.find("\"copy/assets/a.png\""), std::string::npos);
   // Sorted keys: assets/a.png before assets/b.js before copy/... before index.html.
@@ -214,7 +215,7 @@ TEST_F(Packer, OutputIsDeterministicAndLeftAloneWhenNothingChanged) {
 
   write(dir / "web/assets/b.js", "console.log(2)");
   ASSERT_EQ(pack(dir / "one.cpp"), 0);
-  EXPECT_NE(read_file(dir / "one.cpp"), read_file(dir / "two.cpp"));
+  EXPECT_NE(readFile(dir / "one.cpp"), readFile(dir / "two.cpp"));
 }
 
 TEST_F(Packer, RefusesAFolderWithoutTheStartPage) {

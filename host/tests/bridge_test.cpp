@@ -8,7 +8,9 @@ using velmora::Navigation;
 
 TEST(Bridge, DispatchesOnlyRegisteredCommands) {
   std::map<std::string, velmora::platform::Command, std::less<>> commands;
-  commands.emplace("echo", [](std::string_view args) { return velmora::Reply{true, std::string(args)}; });
+  commands.emplace("echo", [](std::string_view args) {
+    return velmora::Reply{true, std::string(args)};
+  });
   const auto ok = velmora::dispatch(commands, "echo", "{\"a\":1}");
   EXPECT_TRUE(ok.ok);
   EXPECT_EQ(ok.text, "{\"a\":1}");
@@ -41,9 +43,9 @@ TEST(Bridge, MessagesAreAllowedOnlyFromTheAppWithTheToken) {
       {"", token, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(velmora::message_allowed(c.uri, c.token, token), c.allowed) << c.uri << " " << c.token;
+    EXPECT_EQ(velmora::messageAllowed(c.uri, c.token, token), c.allowed) << c.uri << " " << c.token;
   }
-  EXPECT_FALSE(velmora::message_allowed("velmora://app/", "", ""));
+  EXPECT_FALSE(velmora::messageAllowed("velmora://app/", "", ""));
 }
 
 TEST(Bridge, NavigationStaysInTheApp) {
@@ -53,25 +55,25 @@ TEST(Bridge, NavigationStaysInTheApp) {
     Navigation expected;
   };
   const Case cases[] = {
-      {"velmora://app/index.html", false, Navigation::allow},
-      {"velmora://app/read?x=1", true, Navigation::allow},
-      {"VELMORA://APP/index.html", false, Navigation::allow},
-      {"blob:velmora://app/5f1c", false, Navigation::allow},
-      {"about:blank", false, Navigation::allow},
-      {"https://example.org/", true, Navigation::open_externally},
-      {"http://example.org/", true, Navigation::open_externally},
-      {"HTTPS://example.org/", true, Navigation::open_externally},
-      {"https://example.org/", false, Navigation::refuse},
-      {"velmora://other/index.html", true, Navigation::refuse},
-      {"blob:https://example.org/5f1c", true, Navigation::refuse},
-      {"file:///etc/passwd", true, Navigation::refuse},
-      {"data:text/html,<p>x", true, Navigation::refuse},
-      {"javascript:alert(1)", true, Navigation::refuse},
-      {"mailto:a@example.org", true, Navigation::refuse},
-      {"", false, Navigation::refuse},
+      {"velmora://app/index.html", false, Navigation::Allow},
+      {"velmora://app/read?x=1", true, Navigation::Allow},
+      {"VELMORA://APP/index.html", false, Navigation::Allow},
+      {"blob:velmora://app/5f1c", false, Navigation::Allow},
+      {"about:blank", false, Navigation::Allow},
+      {"https://example.org/", true, Navigation::OpenExternally},
+      {"http://example.org/", true, Navigation::OpenExternally},
+      {"HTTPS://example.org/", true, Navigation::OpenExternally},
+      {"https://example.org/", false, Navigation::Refuse},
+      {"velmora://other/index.html", true, Navigation::Refuse},
+      {"blob:https://example.org/5f1c", true, Navigation::Refuse},
+      {"file:///etc/passwd", true, Navigation::Refuse},
+      {"data:text/html,<p>x", true, Navigation::Refuse},
+      {"javascript:alert(1)", true, Navigation::Refuse},
+      {"mailto:a@example.org", true, Navigation::Refuse},
+      {"", false, Navigation::Refuse},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(velmora::classify_navigation(c.uri, c.gesture), c.expected) << c.uri;
+    EXPECT_EQ(velmora::classifyNavigation(c.uri, c.gesture), c.expected) << c.uri;
   }
 }
 

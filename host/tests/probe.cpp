@@ -13,9 +13,9 @@
 #include "save_download.hpp"
 
 namespace velmora {
-extern const AssetTable app_assets;
-extern const AssetTable probe_pages;  // the test pages, under /__test/
-}
+extern const AssetTable appAssets;
+extern const AssetTable probePages;  // the test pages, under /__test/
+}  // namespace velmora
 
 namespace {
 
@@ -46,7 +46,7 @@ velmora::Reply quit(std::string_view) {
 }
 
 // Answers "yes" once a print dialog is on screen, "no" otherwise. Asks the window's thread.
-velmora::Reply print_dialog_shown(std::string_view) {
+velmora::Reply printDialogShown(std::string_view) {
   std::promise<bool> answer;
   g_main_context_invoke(
       nullptr,
@@ -54,7 +54,8 @@ velmora::Reply print_dialog_shown(std::string_view) {
         bool shown = false;
         GList* windows = gtk_window_list_toplevels();
         for (GList* w = windows; w; w = w->next) {
-          if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) shown = true;
+          if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+            shown = true;
         }
         g_list_free(windows);
         static_cast<std::promise<bool>*>(data)->set_value(shown);
@@ -68,13 +69,13 @@ velmora::Reply print_dialog_shown(std::string_view) {
 
 int main(int argc, char** argv) {
   const std::vector<velmora::Asset> assets =
-      velmora::merge_tables({velmora::app_assets, velmora::probe_pages});
+      velmora::mergeTables({velmora::appAssets, velmora::probePages});
   velmora::platform::ShellConfig config;
   config.assets = assets;
-  if (argc > 1) config.start_path = argv[1];
-  config.commands.emplace("save_download", velmora::save_download);
+  if (argc > 1) config.startPath = argv[1];
+  config.commands.emplace("save_download", velmora::saveDownload);
   config.commands.emplace("test_report", report);
   config.commands.emplace("test_quit", quit);
-  config.commands.emplace("test_print_dialog_shown", print_dialog_shown);
-  return velmora::platform::run_shell(config);
+  config.commands.emplace("test_print_dialog_shown", printDialogShown);
+  return velmora::platform::runShell(config);
 }

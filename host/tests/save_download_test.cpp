@@ -38,7 +38,7 @@ const PrivateHome kHome;
 
 std::vector<unsigned char> bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::string read_text(const fs::path& path) {
+std::string readText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -70,7 +70,7 @@ TEST(SaveDownloadNames, BaseNameIsTheLastComponent) {
       {".profile", ".profile"},
       {"name:with:colons.txt", "name:with:colons.txt"},
   };
-  for (const auto& [name, base] : cases) EXPECT_EQ(velmora::download_base_name(name), base) << name;
+  for (const auto& [name, base] : cases) EXPECT_EQ(velmora::downloadBaseName(name), base) << name;
 }
 
 TEST(SaveDownloadNames, StemExtensionAndNumbering) {
@@ -90,13 +90,13 @@ TEST(SaveDownloadNames, StemExtensionAndNumbering) {
       {".a.b", ".a", ".b", ".a (2).b"},
   };
   for (const auto& c : cases) {
-    const auto parts = velmora::split_extension(c.base);
+    const auto parts = velmora::splitExtension(c.base);
     EXPECT_EQ(parts.stem, c.stem) << c.base;
     EXPECT_EQ(parts.extension, c.extension) << c.base;
-    EXPECT_EQ(velmora::numbered_name(parts, 1), c.base);
-    EXPECT_EQ(velmora::numbered_name(parts, 2), c.second);
+    EXPECT_EQ(velmora::numberedName(parts, 1), c.base);
+    EXPECT_EQ(velmora::numberedName(parts, 2), c.second);
   }
-  EXPECT_EQ(velmora::numbered_name({"page", ".html"}, 999), "page (999).html");
+  EXPECT_EQ(velmora::numberedName({"page", ".html"}, 999), "page (999).html");
 }
 
 TEST(SaveDownloadNames, DownloadsFolderResolution) {
@@ -121,19 +121,22 @@ TEST(SaveDownloadNames, DownloadsFolderResolution) {
       {"", "relative", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(velmora::resolve_downloads_folder(c.xdg, c.home), c.folder)
+    EXPECT_EQ(velmora::resolveDownloadsFolder(c.xdg, c.home), c.folder)
         << c.xdg.value_or("(unset)") << " / " << c.home.value_or("(unset)");
   }
 }
 
 TEST(SaveDownloadNames, InvalidUtf8BecomesReplacementCharacters) {
-  EXPECT_EQ(velmora::to_valid_utf8("plain é €"), "plain é €");
-  EXPECT_EQ(velmora::to_valid_utf8("a\xff" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(velmora::to_valid_utf8("\xc3"), "\xEF\xBF\xBD");                    // cut short
-  EXPECT_EQ(velmora::to_valid_utf8("\xc0\xaf"), "\xEF\xBF\xBD\xEF\xBF\xBD");    // overlong
-  EXPECT_EQ(velmora::to_valid_utf8("\xed\xa0\x80"),
-            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");                             // surrogate
-  EXPECT_EQ(velmora::to_valid_utf8("\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
+  EXPECT_EQ(velmora::toValidUtf8("plain é €"), "plain é €");
+  EXPECT_EQ(velmora::toValidUtf8("a\xff"
+                                 "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(velmora::toValidUtf8("\xc3"), "\xEF\xBF\xBD");                  // cut short
+  EXPECT_EQ(velmora::toValidUtf8("\xc0\xaf"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // overlong
+  EXPECT_EQ(velmora::toValidUtf8("\xed\xa0\x80"),
+            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
+  EXPECT_EQ(velmora::toValidUtf8("\xf0\x9f\x98\x80"), "\xf0\x9f\x98\x80");
 }
 
 class SaveInto : public ::testing::Test {
@@ -154,7 +157,7 @@ class SaveInto : public ::testing::Test {
   }
   Reply save(const std::string& name, const std::string& data) {
     const auto b = bytes(data);
-    return velmora::save_into(folder, name, b);
+    return velmora::saveInto(folder, name, b);
   }
   std::set<std::string> files() const {
     std::set<std::string> names;
@@ -172,24 +175,21 @@ TEST_F(SaveInto, NumbersClashesAndTakesTheLowestFreeName) {
   ASSERT_TRUE(second.ok) << second.text;
   EXPECT_EQ(second.text, (folder / "page (2).html").string());
   EXPECT_EQ(save("page.html", "three").text, (folder / "page (3).html").string());
-  EXPECT_EQ(read_text(folder / "page.html"), "one");
-  EXPECT_EQ(read_text(folder / "page (2).html"), "two");
+  EXPECT_EQ(readText(folder / "page.html"), "one");
+  EXPECT_EQ(readText(folder / "page (2).html"), "two");
 
   fs::remove(folder / "page.html");
   EXPECT_EQ(save("page.html", "again").text, (folder / "page.html").string());
-  EXPECT_EQ(read_text(folder / "page.html"), "again");
+  EXPECT_EQ(readText(folder / "page.html"), "again");
   fs::remove(folder / "page (2).html");
   EXPECT_EQ(save("page.html", "gap").text, (folder / "page (2).html").string());
 }
 
 TEST_F(SaveInto, HostileNamesStayInTheFolder) {
   const std::pair<const char*, const char*> cases[] = {
-      {"../../escape.txt", "escape.txt"},
-      {"/etc/cron.d/job", "job"},
-      {"..\\..\\win.ini", "win.ini"},
-      {"C:\\Users\\x\\drive.txt", "drive.txt"},
-      {"..", "velmora-export"},
-      {"///", "velmora-export (2)"},
+      {"../../escape.txt", "escape.txt"}, {"/etc/cron.d/job", "job"},
+      {"..\\..\\win.ini", "win.ini"},     {"C:\\Users\\x\\drive.txt", "drive.txt"},
+      {"..", "velmora-export"},           {"///", "velmora-export (2)"},
       {"", "velmora-export (3)"},
   };
   for (const auto& [name, file] : cases) {
@@ -218,7 +218,7 @@ TEST_F(SaveInto, NeverTouchesWhatIsAlreadyThere) {
   fs::create_directory(folder / "dir.txt");
 
   EXPECT_EQ(fs::path(save("keep.txt", "new").text).filename(), "keep (2).txt");
-  EXPECT_EQ(read_text(folder / "keep.txt"), "precious");
+  EXPECT_EQ(readText(folder / "keep.txt"), "precious");
   EXPECT_EQ(fs::path(save("link.txt", "new").text).filename(), "link (2).txt");
   EXPECT_FALSE(fs::exists(root / "target.txt"));
   EXPECT_EQ(fs::path(save("dir.txt", "new").text).filename(), "dir (2).txt");
@@ -228,9 +228,9 @@ TEST_F(SaveInto, BadNamesFailWithTheSystemsText) {
   const Reply nul = save(std::string("a\0b.txt", 7), "x");
   EXPECT_FALSE(nul.ok);
   EXPECT_EQ(nul.text, "Invalid argument");
-  const Reply long_name = save(std::string(300, 'n') + ".txt", "x");
-  EXPECT_FALSE(long_name.ok);
-  EXPECT_EQ(long_name.text, "File name too long");
+  const Reply longName = save(std::string(300, 'n') + ".txt", "x");
+  EXPECT_FALSE(longName.ok);
+  EXPECT_EQ(longName.text, "File name too long");
   fs::create_directories(folder);
   EXPECT_TRUE(files().empty());
 }
@@ -239,13 +239,13 @@ TEST_F(SaveInto, StopsAfter999Names) {
   fs::create_directories(folder);
   const velmora::StemExtension parts{"full", ".png"};
   for (int n = 1; n <= velmora::kMaxNumberedNames; ++n) {
-    std::ofstream(folder / velmora::numbered_name(parts, n)) << n;
+    std::ofstream(folder / velmora::numberedName(parts, n)) << n;
   }
   const Reply r = save("full.png", "x");
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.text, "too many files with that name");
   EXPECT_EQ(files().size(), 999u);
-  EXPECT_EQ(read_text(folder / "full (999).png"), "999");
+  EXPECT_EQ(readText(folder / "full (999).png"), "999");
 
   fs::remove(folder / "full (998).png");
   EXPECT_EQ(fs::path(save("full.png", "x").text).filename(), "full (998).png");
@@ -257,16 +257,15 @@ TEST_F(SaveInto, ConcurrentSavesOfOneNameLeaveDistinctFiles) {
   {
     std::vector<std::jthread> threads;
     for (int i = 0; i < kThreads; ++i) {
-      threads.emplace_back([this, i, &replies] {
-        replies[i] = save("same.bin", "payload " + std::to_string(i));
-      });
+      threads.emplace_back(
+          [this, i, &replies] { replies[i] = save("same.bin", "payload " + std::to_string(i)); });
     }
   }
   std::set<std::string> paths;
   for (int i = 0; i < kThreads; ++i) {
     ASSERT_TRUE(replies[i].ok) << replies[i].text;
     paths.insert(replies[i].text);
-    EXPECT_EQ(read_text(replies[i].text), "payload " + std::to_string(i));
+    EXPECT_EQ(readText(replies[i].text), "payload " + std::to_string(i));
   }
   EXPECT_EQ(paths.size(), static_cast<std::size_t>(kThreads));
   EXPECT_EQ(files().size(), static_cast<std::size_t>(kThreads));
@@ -274,7 +273,7 @@ TEST_F(SaveInto, ConcurrentSavesOfOneNameLeaveDistinctFiles) {
 
 // Runs `body` in a child process (as an unprivileged user when the tests run as root, since root
 // ignores folder permissions) and returns the reply it wrote back.
-Reply in_child(const std::function<Reply()>& body) {
+Reply inChild(const std::function<Reply()>& body) {
   int pipefd[2];
   if (::pipe(pipefd) != 0) return {false, "pipe failed"};
   const pid_t pid = ::fork();
@@ -303,13 +302,13 @@ TEST_F(SaveInto, ReadOnlyFoldersGiveTheSystemsText) {
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec);
-  const Reply create = in_child([this] { return save("page.html", "x"); });
+  const Reply create = inChild([this] { return save("page.html", "x"); });
   EXPECT_FALSE(create.ok);
   EXPECT_EQ(create.text, "Permission denied");
 
   // The Downloads folder is missing and cannot be made.
   folder = folder / "inner" / "Downloads";
-  const Reply make = in_child([this] { return save("page.html", "x"); });
+  const Reply make = inChild([this] { return save("page.html", "x"); });
   EXPECT_FALSE(make.ok);
   EXPECT_EQ(make.text, "Permission denied");
   EXPECT_FALSE(fs::exists(folder.parent_path()));
@@ -318,7 +317,7 @@ TEST_F(SaveInto, ReadOnlyFoldersGiveTheSystemsText) {
 TEST_F(SaveInto, AFailedWriteReportsAndKeepsTheFile) {
   fs::create_directories(folder);
   fs::permissions(folder, fs::perms::all);
-  const Reply r = in_child([this] {
+  const Reply r = inChild([this] {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4, 4};
     ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -326,7 +325,7 @@ TEST_F(SaveInto, AFailedWriteReportsAndKeepsTheFile) {
   });
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.text, "File too large");
-  EXPECT_EQ(read_text(folder / "big.bin"), "more");
+  EXPECT_EQ(readText(folder / "big.bin"), "more");
 }
 
 TEST(SaveDownloadCommand, RejectsMalformedArguments) {
@@ -338,20 +337,31 @@ TEST(SaveDownloadCommand, RejectsMalformedArguments) {
       {"{\"name\":\"a\"}", "invalid arguments: data is missing"},
       {"{\"data\":[1]}", "invalid arguments: name is missing"},
       {"{\"name\":1,\"data\":[1]}", "invalid arguments: name must be a string and data a list"},
-      {"{\"name\":[\"a\"],\"data\":[1]}", "invalid arguments: name must be a string and data a list"},
-      {"{\"name\":\"a\",\"data\":\"AQI=\"}", "invalid arguments: name must be a string and data a list"},
-      {"{\"name\":\"a\",\"data\":{\"0\":1}}", "invalid arguments: name must be a string and data a list"},
-      {"{\"name\":\"a\",\"data\":[256]}", "invalid arguments: data must be a list of integers 0 to 255"},
-      {"{\"name\":\"a\",\"data\":[-1]}", "invalid arguments: data must be a list of integers 0 to 255"},
-      {"{\"name\":\"a\",\"data\":[1.5]}", "invalid arguments: data must be a list of integers 0 to 255"},
-      {"{\"name\":\"a\",\"data\":[\"1\"]}", "invalid arguments: data must be a list of integers 0 to 255"},
-      {"{\"name\":\"a\",\"data\":[[1]]}", "invalid arguments: data must be a list of integers 0 to 255"},
-      {"{\"name\":\"a\",\"data\":[null]}", "invalid arguments: data must be a list of integers 0 to 255"},
+      {"{\"name\":[\"a\"],\"data\":[1]}",
+       "invalid arguments: name must be a string and data a list"},
+      {"{\"name\":\"a\",\"data\":\"AQI=\"}",
+       "invalid arguments: name must be a string and data a list"},
+      {"{\"name\":\"a\",\"data\":{\"0\":1}}",
+       "invalid arguments: name must be a string and data a list"},
+      {"{\"name\":\"a\",\"data\":[256]}",
+       "invalid arguments: data must be a list of integers 0 to 255"},
+      {"{\"name\":\"a\",\"data\":[-1]}",
+       "invalid arguments: data must be a list of integers 0 to 255"},
+      {"{\"name\":\"a\",\"data\":[1.5]}",
+       "invalid arguments: data must be a list of integers 0 to 255"},
+      {"{\"name\":\"a\",\"data\":[\"1\"]}",
+       "invalid arguments: data must be a list of integers 0 to 255"},
+      {"{\"name\":\"a\",\"data\":[[1]]}",
+       "invalid arguments: data must be a list of integers 0 to 255"},
+      {"{\"name\":\"a\",\"data\":[null]}",
+       "invalid arguments: data must be a list of integers 0 to 255"},
       {"{\"name\":\"a\",\"name\":\"b\",\"data\":[]}", "invalid arguments: repeated argument name"},
       {"{\"name\":\"\\ud800\",\"data\":[]}", "invalid arguments: arguments are not JSON"},
       {"{\"name\":\"\\udc00\",\"data\":[]}", "invalid arguments: arguments are not JSON"},
-      {"{\"name\":\"a\",\"data\":[01]}", "invalid arguments: data must be a list of integers 0 to 255"},
-      {"{\"name\":\"a\",\"data\":[1e2]}", "invalid arguments: data must be a list of integers 0 to 255"},
+      {"{\"name\":\"a\",\"data\":[01]}",
+       "invalid arguments: data must be a list of integers 0 to 255"},
+      {"{\"name\":\"a\",\"data\":[1e2]}",
+       "invalid arguments: data must be a list of integers 0 to 255"},
       {"{\"name\":\"a\",\"data\":[1,]}", "invalid arguments: arguments are not JSON"},
       {"{\"name\":\"a\",\"data\":[1 2]}", "invalid arguments: arguments are not JSON"},
       {"{\"name\":\"a\",\"data\":[1]", "invalid arguments: arguments are not JSON"},
@@ -362,7 +372,7 @@ TEST(SaveDownloadCommand, RejectsMalformedArguments) {
        "invalid arguments: arguments are nested too deeply"},
   };
   for (const auto& [args, error] : cases) {
-    const Reply r = velmora::save_download(args);
+    const Reply r = velmora::saveDownload(args);
     EXPECT_FALSE(r.ok) << args;
     EXPECT_EQ(r.text, error) << args;
   }
@@ -370,15 +380,15 @@ TEST(SaveDownloadCommand, RejectsMalformedArguments) {
 }
 
 TEST(SaveDownloadCommand, SavesIntoTheUsersDownloadsFolder) {
-  const Reply r = velmora::save_download(
+  const Reply r = velmora::saveDownload(
       " { \"data\" : [ 0 , 1,255,10 ] , \"other\":{\"data\":[999.5e-3,true,null],\"name\":7},"
       "\"name\":\"../r\\u00e9sum\\u00e9 \\ud83d\\ude00\\t\\\"q\\\".bin\"}\n");
   ASSERT_TRUE(r.ok) << r.text;
   EXPECT_EQ(r.text, (kHome.home / "Saved files" / "résumé 😀\t\"q\".bin").string());
-  EXPECT_EQ(read_text(r.text), std::string("\x00\x01\xff\x0a", 4));
-  const Reply empty = velmora::save_download("{\"name\":\"empty.bin\",\"data\":[]}");
+  EXPECT_EQ(readText(r.text), std::string("\x00\x01\xff\x0a", 4));
+  const Reply empty = velmora::saveDownload("{\"name\":\"empty.bin\",\"data\":[]}");
   ASSERT_TRUE(empty.ok) << empty.text;
-  EXPECT_EQ(read_text(empty.text), "");
+  EXPECT_EQ(readText(empty.text), "");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ struct HandleFree {
   void operator()(RsvgHandle* h) const { g_object_unref(h); }
 };
 
-bool render_png(RsvgHandle* svg, int size, Bytes& png) {
+bool renderPng(RsvgHandle* svg, int size, Bytes& png) {
   std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
   std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(surface.get()));
@@ -60,10 +60,11 @@ void put32(Bytes& out, std::uint32_t v) {
   put16(out, v >> 16);
 }
 
-bool write_file(const fs::path& path, const Bytes& bytes) {
+bool writeFile(const fs::path& path, const Bytes& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out.flush());
 }
 
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
   GError* error = nullptr;
   std::unique_ptr<RsvgHandle, HandleFree> svg(rsvg_handle_new_from_file(argv[1], &error));
   if (!svg) {
-    std::cerr << "velmora-icons: cannot read " << argv[1] << ": " << (error ? error->message : "") << "\n";
+    std::cerr << "velmora-icons: cannot read " << argv[1] << ": " << (error ? error->message : "")
+              << "\n";
     if (error) g_error_free(error);
     return 1;
   }
@@ -88,8 +90,8 @@ int main(int argc, char** argv) {
   for (int size : kThemeSizes) {
     Bytes png;
     const std::string dim = std::to_string(size) + "x" + std::to_string(size);
-    if (!render_png(svg.get(), size, png) ||
-        !write_file(out / "hicolor" / dim / "apps" / (name + ".png"), png)) {
+    if (!renderPng(svg.get(), size, png) ||
+        !writeFile(out / "hicolor" / dim / "apps" / (name + ".png"), png)) {
       std::cerr << "velmora-icons: cannot render the " << dim << " icon\n";
       return 1;
     }
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
   std::vector<Bytes> images;
   for (int size : kIcoSizes) {
     Bytes png;
-    if (!render_png(svg.get(), size, png)) {
+    if (!renderPng(svg.get(), size, png)) {
       std::cerr << "velmora-icons: cannot render the " << size << " pixel icon\n";
       return 1;
     }
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
     offset += static_cast<std::uint32_t>(images[i].size());
   }
   for (const Bytes& png : images) ico.insert(ico.end(), png.begin(), png.end());
-  if (!write_file(out / (name + ".ico"), ico)) {
+  if (!writeFile(out / (name + ".ico"), ico)) {
     std::cerr << "velmora-icons: cannot write " << (out / (name + ".ico")).string() << "\n";
     return 1;
   }

@@ -10,17 +10,17 @@
 #include <brotli/encode.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <atomic>
 #include <fstream>
-#include <thread>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-bool read_file(const fs::path& path, Bytes& out) {
+bool readFile(const fs::path& path, Bytes& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -48,8 +48,8 @@ std::uint64_t fnv1a(std::uint64_t h, const void* data, std::size_t n) {
 Bytes brotli(const Bytes& in) {
   Bytes out(BrotliEncoderMaxCompressedSize(in.size()) + 16);
   std::size_t size = out.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, in.size(),
-                             in.data(), &size, out.data())) {
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                             in.size(), in.data(), &size, out.data())) {
     return {};
   }
   out.resize(size);
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   digest = fnv1a(digest, symbol.data(), symbol.size() + 1);
   for (const auto& [key, path] : files) {
     Bytes bytes;
-    if (!read_file(path, bytes)) {
+    if (!readFile(path, bytes)) {
       std::cerr << "velmora-pack: cannot read " << path.string() << "\n";
       return 1;
     }
@@ -151,21 +151,22 @@ int main(int argc, char** argv) {
   src << stamp << "\n// Generated from the built page files; do not edit.\n"
       << "#include \"assets.hpp\"\n\nnamespace {\n";
   // Compression dominates; the entries are independent, so a few threads share them.
-  std::vector<Bytes> compressed_entries(inputs.size());
+  std::vector<Bytes> compressedEntries(inputs.size());
   {
     std::atomic<std::size_t> next{0};
     const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
     std::vector<std::jthread> pool;
     for (unsigned w = 0; w < workers; ++w) {
       pool.emplace_back([&] {
-        for (std::size_t i; (i = next++) < inputs.size();) compressed_entries[i] = brotli(inputs[i].second);
+        for (std::size_t i; (i = next++) < inputs.size();)
+          compressedEntries[i] = brotli(inputs[i].second);
       });
     }
   }
   std::ostringstream entries;
   std::size_t index = 0;
   for (const auto& [key, bytes] : inputs) {
-    Bytes packed = std::move(compressed_entries[index]);
+    Bytes packed = std::move(compressedEntries[index]);
     const bool compressed = !packed.empty() && packed.size() < bytes.size();
     const Bytes& stored = compressed ? packed : bytes;
     src << "alignas(16) const unsigned char d" << index << "[] = {";
@@ -174,8 +175,8 @@ int main(int argc, char** argv) {
     }
     if (stored.empty()) src << "0";
     src << "\n};\n";
-    entries << "    {" << quote(key) << ", {d" << index << ", " << stored.size() << "}, " << bytes.size()
-            << ", " << (compressed ? "true" : "false") << "},\n";
+    entries << "    {" << quote(key) << ", {d" << index << ", " << stored.size() << "}, "
+            << bytes.size() << ", " << (compressed ? "true" : "false") << "},\n";
     ++index;
   }
   src << "const velmora::Asset entries[] = {\n"

@@ -38,7 +38,9 @@ struct Canvas {
   int w, h;
   std::vector<std::uint8_t> px;
   void dot(int x, int y, std::uint8_t v) {
-    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<std::size_t>(y) * w + x] = std::max(px[static_cast<std::size_t>(y) * w + x], v);
+    if (x >= 0 && y >= 0 && x < w && y < h)
+      px[static_cast<std::size_t>(y) * w + x] =
+          std::max(px[static_cast<std::size_t>(y) * w + x], v);
   }
   void text(int x, int y, const std::string& s, int scale) {
     for (char raw : s) {
@@ -71,7 +73,8 @@ void chunk(Bytes& out, const char* type, const Bytes& data) {
   const std::size_t start = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  be32(static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+  be32(static_cast<std::uint32_t>(
+      crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
 }  // namespace
@@ -81,7 +84,8 @@ Bytes encodePng(const std::vector<std::uint8_t>& grey, int width, int height) {
   raw.reserve(static_cast<std::size_t>(height) * (width + 1));
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);
-    for (int x = 0; x < width; ++x) raw.push_back(static_cast<std::uint8_t>(255 - grey[static_cast<std::size_t>(y) * width + x]));
+    for (int x = 0; x < width; ++x)
+      raw.push_back(static_cast<std::uint8_t>(255 - grey[static_cast<std::size_t>(y) * width + x]));
   }
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
   Bytes z(size);
@@ -103,17 +107,18 @@ Result<Bytes> specimenPng(const CompiledFont& font) {
   if (FT_Init_FreeType(&libRaw)) return Error{"FreeType did not start"};
   std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter> lib(libRaw);
   FT_Face faceRaw = nullptr;
-  if (FT_New_Memory_Face(lib.get(), font.ttf.data(), static_cast<FT_Long>(font.ttf.size()), 0, &faceRaw))
+  if (FT_New_Memory_Face(lib.get(), font.ttf.data(), static_cast<FT_Long>(font.ttf.size()), 0,
+                         &faceRaw))
     return Error{"FreeType cannot read the font"};
   std::unique_ptr<FT_FaceRec_, FtFaceDeleter> face(faceRaw);
   constexpr int kPx = 64, kCellW = 100, kCellH = 116, kCols = 20;
   FT_Set_Pixel_Sizes(face.get(), kPx, kPx);
   const int baseline = 8 + kPx * 1565 / 2048;
-  const int count = static_cast<int>(font.specs.size());
+  const int count = static_cast<int>(font.plans.size());
   Canvas c{kCols * kCellW, (count + kCols - 1) / kCols * kCellH, {}};
   c.px.assign(static_cast<std::size_t>(c.w) * c.h, 0);
   for (int i = 0; i < count; ++i) {
-    const auto& s = font.specs[i];
+    const auto& s = font.plans[i];
     const int x0 = i % kCols * kCellW, y0 = i / kCols * kCellH;
     for (int x = 0; x < kCellW; ++x) c.dot(x0 + x, y0 + kCellH - 1, 40);
     for (int y = 0; y < kCellH; ++y) c.dot(x0 + kCellW - 1, y0 + y, 40);
@@ -121,10 +126,12 @@ Result<Bytes> specimenPng(const CompiledFont& font) {
       return Error{"FreeType cannot draw " + s.name};
     const FT_Bitmap& bm = face->glyph->bitmap;
     const int penX = x0 + (kCellW - static_cast<int>(s.advance * kPx / 2048)) / 2;
-    for (int x = 0; x < static_cast<int>(s.advance * kPx / 2048); x += 2) c.dot(penX + x, y0 + baseline, 90);
+    for (int x = 0; x < static_cast<int>(s.advance * kPx / 2048); x += 2)
+      c.dot(penX + x, y0 + baseline, 90);
     for (unsigned r = 0; r < bm.rows; ++r)
       for (unsigned col = 0; col < bm.width; ++col)
-        c.dot(penX + face->glyph->bitmap_left + static_cast<int>(col), y0 + baseline - face->glyph->bitmap_top + static_cast<int>(r),
+        c.dot(penX + face->glyph->bitmap_left + static_cast<int>(col),
+              y0 + baseline - face->glyph->bitmap_top + static_cast<int>(r),
               bm.buffer[r * bm.pitch + col]);
     char cp[8] = "";
     if (!s.cps.empty()) std::snprintf(cp, sizeof cp, "%04X", s.cps[0]);
