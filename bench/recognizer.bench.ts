@@ -14,12 +14,25 @@ import { GROUPS, VOWELS, composeSyllable } from '../script';
 import {
   GLYPH_FONT,
   buildModel,
+  defaultThresholds,
+  groupStrokes,
   penStroke,
   rankCandidates,
+  recognizeStrokes,
   type PenStroke,
   type Point,
 } from '../write/recognizer';
 import { inkCounts, traceResult } from '../write/overlap';
+import { readGroups, type Reading } from '../write/readHandwriting';
+import {
+  HARD_HAND,
+  between,
+  rng,
+  writeLine,
+  type EmBox,
+  type GlyphShape,
+  type Rand,
+} from '../write/testing/handwriting';
 import { FONT_FILE, nodeHost } from '../write/testing/nodeCanvas';
 import {
   fontMetrics,
@@ -34,24 +47,22 @@ const SEED = 20261213;
 const SAMPLES_PER_CANDIDATE = 24;
 const SCRIBBLES = 300;
 
-/** mulberry32: small, fast, and the same sequence everywhere. */
-function rng(seed: number) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-type Rand = () => number;
-const between = (r: Rand, lo: number, hi: number) => lo + (hi - lo) * r();
+// The harder handwriting (write/testing/handwriting.ts, HARD_HAND): fixed before any tuning.
+const HARD_SEED = 20261214;
+const HARD_SAMPLES_PER_CANDIDATE = 16;
+const HARD_LINES = 120;
+const HARD_WORDS_PER_LINE: [number, number] = [2, 3];
+const HARD_GLYPHS_PER_WORD: [number, number] = [2, 5];
 
 function median(xs: number[]): number {
   const s = [...xs].sort((a, b) => a - b);
   const m = s.length >> 1;
   return s.length % 2 ? s[m]! : (s[m - 1]! + s[m]!) / 2;
+}
+
+function percentile(xs: number[], q: number): number {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))]!;
 }
 
 /** Points every `step` units along a polyline (ends kept). */
@@ -220,6 +231,176 @@ function scribble(r: Rand): Point[][] {
   return strokes;
 }
 
+// ---- The harder handwriting: single glyphs and lines of words ----
+
+const pct = (n: number, total: number) => `${((100 * n) / total).toFixed(1)} %`;
+
+interface LineScore {
+  words: number;
+  wordsGrouped: number;
+  wordsRead: number;
+  falseBreaks: number;
+  missedBreaks: number;
+  glyphsInGroupedWords: number;
+  glyphsReadInGroupedWords: number;
+}
+
+/** How a reading of one written line compares with what was written. */
+function scoreLine(
+  reading: Reading,
+  line: { glyphOfStroke: number[]; wordStart: boolean[] },
+  strokes: PenStroke[],
+  latinOf: string[],
+): LineScore {
+  const glyphOf = new Map(strokes.map((s, i) => [s, line.glyphOfStroke[i]!]));
+  const strokesOfGlyph = line.wordStart.map((_, g) => line.glyphOfStroke.filter((x) => x === g).length);
+  // A group is exact when it holds all the strokes of one glyph and nothing else.
+  const exactGroupOf = new Map<number, number>();
+  reading.groups.forEach((group, gi) => {
+    const glyphs = new Set(group.map((s) => glyphOf.get(s)!));
+    if (glyphs.size === 1) {
+      const g = [...glyphs][0]!;
+      if (group.length === strokesOfGlyph[g]) exactGroupOf.set(g, gi);
+    }
+  });
+  const score: LineScore = {
+    words: 0,
+    wordsGrouped: 0,
+    wordsRead: 0,
+    falseBreaks: 0,
+    missedBreaks: 0,
+    glyphsInGroupedWords: 0,
+    glyphsReadInGroupedWords: 0,
+  };
+  reading.groups.forEach((group, gi) => {
+    if (!reading.results[gi]!.spaceBefore) return;
+    const g = glyphOf.get(group[0]!)!;
+    const startsGlyph = group[0] === strokes[line.glyphOfStroke.indexOf(g)];
+    if (!startsGlyph || !line.wordStart[g]) score.falseBreaks++;
+  });
+  const glyphs = line.wordStart.length;
+  for (let first = 0; first < glyphs;) {
+    let end = first + 1;
+    while (end < glyphs && !line.wordStart[end]) end++;
+    score.words++;
+    let grouped = true;
+    let read = true;
+    for (let g = first; g < end; g++) {
+      const gi = exactGroupOf.get(g);
+      if (gi === undefined) {
+        grouped = false;
+        continue;
+      }
+      const space = reading.results[gi]!.spaceBefore;
+      if (space !== (g === first && first > 0)) grouped = false;
+      if (g === first && first > 0 && !space) score.missedBreaks++;
+    }
+    if (first > 0 && exactGroupOf.get(first) === undefined) {
+      // Without an exact first group, the break counts as missed unless some group starts there with a space.
+      const gi = reading.groups.findIndex((gr) => gr[0] === strokes[line.glyphOfStroke.indexOf(first)]);
+      if (gi < 0 || !reading.results[gi]!.spaceBefore) score.missedBreaks++;
+    }
+    if (grouped) {
+      score.wordsGrouped++;
+      for (let g = first; g < end; g++) {
+        const r = reading.results[exactGroupOf.get(g)!]!;
+        score.glyphsInGroupedWords++;
+        if (r.ranked[0]?.latin === latinOf[g]) score.glyphsReadInGroupedWords++;
+        else read = false;
+      }
+      if (read) score.wordsRead++;
+    }
+    first = end;
+  }
+  return score;
+}
+
+interface HardSet {
+  glyphs: { candidate: number; strokes: PenStroke[] }[];
+  lines: { strokes: PenStroke[]; glyphOfStroke: number[]; wordStart: boolean[]; candidates: number[] }[];
+}
+
+/** The fixed harder set: every candidate written HARD_SAMPLES_PER_CANDIDATE times alone, then the lines. */
+function hardSet(shapes: GlyphShape[], em: EmBox): HardSet {
+  const r = rng(HARD_SEED);
+  const glyphs: HardSet['glyphs'] = [];
+  for (let k = 0; k < HARD_SAMPLES_PER_CANDIDATE; k++)
+    shapes.forEach((shape, candidate) => {
+      glyphs.push({ candidate, strokes: writeLine([[shape]], HARD_HAND, r, em).strokes });
+    });
+  const count = (range: [number, number]) => range[0] + Math.floor(r() * (range[1] - range[0] + 1));
+  const lines: HardSet['lines'] = [];
+  for (let l = 0; l < HARD_LINES; l++) {
+    const words = Array.from({ length: count(HARD_WORDS_PER_LINE) }, () =>
+      Array.from({ length: count(HARD_GLYPHS_PER_WORD) }, () => Math.floor(r() * shapes.length)),
+    );
+    const written = writeLine(
+      words.map((w) => w.map((c) => shapes[c]!)),
+      HARD_HAND,
+      r,
+      em,
+    );
+    lines.push({ ...written, candidates: words.flat() });
+  }
+  return { glyphs, lines };
+}
+
+function reportHard(
+  name: string,
+  set: HardSet,
+  candidates: { latin: string }[],
+  readGlyph: (strokes: PenStroke[]) => { single: boolean; ranked: { latin: string }[] },
+  readLine: (strokes: PenStroke[]) => Reading,
+) {
+  let top1 = 0;
+  let top5 = 0;
+  const times: number[] = [];
+  const confusions = new Map<string, number>();
+  for (const { candidate, strokes } of set.glyphs) {
+    const want = candidates[candidate]!.latin;
+    const t0 = performance.now();
+    const { single, ranked } = readGlyph(strokes);
+    times.push(performance.now() - t0);
+    if (single && ranked[0]?.latin === want) top1++;
+    else {
+      const key = `${want}→${single ? ranked[0]?.latin : 'split'}`;
+      confusions.set(key, (confusions.get(key) ?? 0) + 1);
+    }
+    if (single && ranked.some((c) => c.latin === want)) top5++;
+  }
+  const total: LineScore = {
+    words: 0,
+    wordsGrouped: 0,
+    wordsRead: 0,
+    falseBreaks: 0,
+    missedBreaks: 0,
+    glyphsInGroupedWords: 0,
+    glyphsReadInGroupedWords: 0,
+  };
+  const lineTimes: number[] = [];
+  for (const line of set.lines) {
+    const t0 = performance.now();
+    const reading = readLine(line.strokes);
+    lineTimes.push((performance.now() - t0) / line.candidates.length);
+    const s = scoreLine(
+      reading,
+      line,
+      line.strokes,
+      line.candidates.map((c) => candidates[c]!.latin),
+    );
+    for (const k of Object.keys(total) as (keyof LineScore)[]) total[k] += s[k];
+  }
+  const n = set.glyphs.length;
+  console.log(
+    `${name}: glyphs alone (${n}): top-1 ${pct(top1, n)}, top-5 ${pct(top5, n)}; ms per glyph median ${median(times).toFixed(2)}, p95 ${percentile(times, 0.95).toFixed(2)}`,
+  );
+  console.log(
+    `${name}: words (${total.words} in ${set.lines.length} lines): grouped exactly right ${pct(total.wordsGrouped, total.words)}, read exactly right ${pct(total.wordsRead, total.words)}, false breaks ${total.falseBreaks}, missed breaks ${total.missedBreaks}; glyphs of grouped words read right ${pct(total.glyphsReadInGroupedWords, total.glyphsInGroupedWords)}; ms per glyph in lines median ${median(lineTimes).toFixed(2)}, p95 ${percentile(lineTimes, 0.95).toFixed(2)}`,
+  );
+  const worst = [...confusions].sort((a, b) => b[1] - a[1]).slice(0, 12);
+  console.log(`${name}: most frequent confusions: ${worst.map(([k, c]) => `${k} ×${c}`).join(', ')}`);
+}
+
 function main() {
   const host = nodeHost();
   const skeletonFile = readSkeletons();
@@ -293,6 +474,37 @@ function main() {
   }
   console.log(
     `trace, random scribbles (${SCRIBBLES}): median ${median(scribbleScores)} %, max ${Math.max(...scribbleScores)} %, at or above 50 %: ${scribbleScores.filter((s) => s >= 50).length}`,
+  );
+
+  const shapes: GlyphShape[] = model.candidates.map((c) => ({
+    paths: skeletonPoints(skeletons.get(c.glyph)!),
+  }));
+  const set = hardSet(shapes, metrics);
+  const hand = Object.entries(HARD_HAND)
+    .map(([k, v]) => `${k} ${Array.isArray(v) ? v.join('..') : v}`)
+    .join(', ');
+  console.log(
+    `harder handwriting (seed ${HARD_SEED}; ${HARD_SAMPLES_PER_CANDIDATE} per candidate alone; ${HARD_LINES} lines of ${HARD_WORDS_PER_LINE.join('-')} words of ${HARD_GLYPHS_PER_WORD.join('-')} glyphs): ${hand}`,
+  );
+  reportHard(
+    'ranking alone (recognizeStrokes, pad thresholds)',
+    set,
+    model.candidates,
+    (strokes) => ({ single: true, ranked: rankCandidates(model, strokes) }),
+    (strokes) => ({
+      groups: groupStrokes(strokes, defaultThresholds),
+      results: recognizeStrokes(model, strokes, defaultThresholds),
+    }),
+  );
+  reportHard(
+    'readHandwriting',
+    set,
+    model.candidates,
+    (strokes) => {
+      const results = readGroups(model, strokes).results;
+      return { single: results.length === 1, ranked: results[0]?.ranked ?? [] };
+    },
+    (strokes) => readGroups(model, strokes),
   );
 
   const ttf = readFileSync(FONT_FILE);
