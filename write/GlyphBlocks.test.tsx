@@ -1,0 +1,147 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render } from '@testing-library/preact';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { GROUPS, transliterate, type GlyphToken } from '../script';
+import { GlyphBlock, GlyphBlocks, LatinBlocks, useBlockLayout, type GlyphBlocksProps } from './GlyphBlocks';
+
+// The page's group inks are oklch() over custom properties, which the test DOM cannot parse; a plain
+// colour per hue stands in, so each token's colour still tells which hue and mode it was drawn with.
+vi.mock('../app/theme', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../app/theme')>()),
+  groupInk: (hue: number, eink: boolean) => (eink ? 'var(--eink-ink)' : `rgb(${hue}, 1, 2)`),
+}));
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+type Props = Omit<GlyphBlocksProps, 'layout'> & { text: string };
+
+function Harness({ text, ...rest }: Props) {
+  const layout = useBlockLayout(text);
+  return <GlyphBlocks layout={layout} data-testid="gb" {...rest} />;
+}
+
+const spans = () => [...document.querySelectorAll<HTMLElement>('.gb-block [data-i]')];
+const drawn = () =>
+  spans()
+    .map((s) => s.textContent)
+    .join('');
+/** What the caret stands between: the glyph before it and the one after it ('' at either end). */
+function caretPlace(): [string, string] | null {
+  const bar = document.querySelector('.gb-caret');
+  if (!bar) return null;
+  const prev =
+    bar.previousElementSibling ?? bar.parentElement!.previousElementSibling?.lastElementChild ?? null;
+  const next = bar.nextElementSibling ?? bar.parentElement!.nextElementSibling?.firstElementChild ?? null;
+  return [prev?.textContent ?? '', next?.textContent ?? ''];
+}
+
+// Three paragraphs, so that edits in one leave the others alone.
+const TEXT = 'mbote mama\nnsango nini?\nkua ntu x';
+const glyphs = (s: string) =>
+  transliterate(s)
+    .map((t) => t.g)
+    .join('');
+
+describe('GlyphBlocks draws the tokens of the text', () => {
+  it('one span per token, by paragraph blocks, flags and literal characters marked', () => {
+    render(<Harness text={TEXT} />);
+    expect(document.querySelectorAll('.gb-block')).toHaveLength(3);
+    expect(drawn()).toBe(glyphs(TEXT));
+    const kinds = transliterate(TEXT).map((t) => t.kind);
+    expect(spans().map((s) => s.className || '')).toEqual(
+      kinds.map((k) => (k === 'flag' ? 'gb-flag' : k === 'lit' ? 'gb-lit' : '')),
+    );
+  });
+
+  it('an edit redraws only the block it touched', () => {
+    const renders = vi.spyOn(GlyphBlock.prototype, 'render');
+    const { rerender } = render(<Harness text={TEXT} />);
+    const firstBlockSpans = [...document.querySelectorAll('.gb-block')[0]!.children];
+    renders.mockClear();
+    const edited = TEXT.replace('nini', 'ninia');
+    rerender(<Harness text={edited} />);
+    expect(renders).toHaveBeenCalledTimes(1);
+    expect(drawn()).toBe(glyphs(edited));
+    expect([...document.querySelectorAll('.gb-block')[0]!.children]).toEqual(firstBlockSpans);
+  });
+
+  it.each<[string, { colorByGroup: boolean; eink: boolean }]>([
+    ['colouring by group', { colorByGroup: true, eink: false }],
+    ['e-ink', { colorByGroup: true, eink: true }],
+  ])('%s redraws every block with the group inks', (_name, flags) => {
+    const { rerender } = render(<Harness text={TEXT} colorByGroup={false} />);
+    expect(spans().every((s) => s.style.color === '')).toBe(true);
+    rerender(<Harness text={TEXT} {...flags} />);
+    const tokens = transliterate(TEXT);
+    const colours = spans().map((s) => s.style.color);
+    tokens.forEach((t, i) => {
+      const grouped = t.hue !== undefined && t.kind === 'zita';
+      if (!grouped) expect(colours[i]).toBe('');
+      else if (flags.eink) expect(colours[i]).toBe('var(--eink-ink)');
+      else expect(colours[i]).toBe(`rgb(${t.hue}, 1, 2)`);
+    });
+    expect(colours.filter(Boolean).length).toBeGreaterThan(5);
+    expect(GROUPS.filter((g) => colours.includes(`rgb(${g.hue}, 1, 2)`)).length).toBe(flags.eink ? 0 : 4);
+  });
+});
+
+describe('caret and tail', () => {
+  it.each([
+    ['end of the text: after the tail', TEXT.length, true, ['P', '']],
+    ['start of the text', 0, false, ['', glyphs('mbo')]],
+    ['start of the second paragraph', TEXT.indexOf('nsa'), false, ['\n', glyphs('nsa')]],
+    ['inside a zita: before the next token', TEXT.indexOf('nsa') + 1, false, [glyphs('nsa'), glyphs('ngo')]],
+  ] as const)('%s', (_name, caret, withTail, want) => {
+    render(<Harness text={TEXT} caret={caret} tail={withTail ? <b>P</b> : undefined} />);
+    expect(document.querySelectorAll('.gb-caret')).toHaveLength(1);
+    expect(caretPlace()).toEqual(want);
+  });
+
+  it('with an empty text the tail and the caret still show', () => {
+    render(<Harness text="" caret={0} tail={<b>P</b>} />);
+    const root = document.querySelector('[data-testid=gb]')!;
+    expect(root.textContent).toBe('P');
+    expect(root.lastElementChild!.className).toBe('gb-caret');
+  });
+
+  it('moving the caret redraws at most the two blocks it leaves and enters', () => {
+    const renders = vi.spyOn(GlyphBlock.prototype, 'render');
+    const { rerender } = render(<Harness text={TEXT} caret={0} />);
+    renders.mockClear();
+    rerender(<Harness text={TEXT} caret={TEXT.length} />);
+    expect(renders).toHaveBeenCalledTimes(2);
+    expect(caretPlace()).toEqual([glyphs('x'), '']);
+  });
+});
+
+describe('clicks, titles, selection', () => {
+  it('a click reports the token index in the whole text and the token with its offset', () => {
+    const seen: [number, GlyphToken][] = [];
+    render(<Harness text={TEXT} onToken={(i: number, t: GlyphToken) => seen.push([i, t])} />);
+    const whole = transliterate(TEXT);
+    for (const i of [0, 3, whole.length - 1]) fireEvent.click(spans()[i]!);
+    expect(seen).toEqual([0, 3, whole.length - 1].map((i) => [i, whole[i]]));
+  });
+
+  it('titles come from titleOf; the selected token is marked', () => {
+    const titleOf = (t: GlyphToken) => t.latin;
+    render(<Harness text="ba ka" titleOf={titleOf} selected={2} />);
+    expect(spans().map((s) => s.title)).toEqual(['ba', 'space', 'ka']);
+    expect(spans().map((s) => s.classList.contains('gb-sel'))).toEqual([false, false, true]);
+  });
+});
+
+describe('LatinBlocks', () => {
+  it('shows the source text by the same blocks', () => {
+    function Latin({ text }: { text: string }) {
+      return <LatinBlocks layout={useBlockLayout(text)} data-testid="latin" />;
+    }
+    render(<Latin text={TEXT} />);
+    const root = document.querySelector('[data-testid=latin]')!;
+    expect(root.children).toHaveLength(3);
+    expect(root.textContent).toBe(TEXT);
+  });
+});

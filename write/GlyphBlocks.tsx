@@ -1,0 +1,253 @@
+/**
+ * GlyphBlocks: THE way to draw a Latin text as glyphs, for every screen (Write, the desktop editor,
+ * Read, the reader). The text is laid out into blocks (write/blocks.ts); each block is drawn by a
+ * component that only redraws when its own tokens or its own share of the props change, so a
+ * keystroke redraws one block. Blocks are block boxes with `content-visibility: auto`: the browser
+ * lays out and paints only the blocks near the visible area.
+ *
+ * Usage:
+ *   const layout = useBlockLayout(text);          // one BlockCache per component instance
+ *   <GlyphBlocks layout={layout} colorByGroup={settings.colorFont} eink={settings.einkMode}
+ *                caret={text.length} tail={pending} onToken={(i, t) => …} class="…" />
+ *   layout.tokenCount is the number of tokens (every kind); tokenAt(layout, i) gives token i.
+ *
+ * Props (keep them stable; other screens rely on them):
+ * - `layout`       BlockLayout from useBlockLayout(text).
+ * - `colorByGroup` draw zita in their group's ink colour (groupInk of the token's hue).
+ * - `eink`         the page's e-ink mode; group inks differ in it, so blocks redraw when it flips.
+ *                  (Theme colours are custom properties and follow a theme change without a redraw.)
+ * - `caret`        text offset (UTF-16) of the caret, or null/undefined for none. The bar (class
+ *                  `gb-caret`) stands before the first token that starts at or after the offset; at
+ *                  the end of the text it stands after `tail`. Moving it redraws at most two blocks.
+ * - `tail`         drawn after the last token (the Write screen's pending zita).
+ * - `selected`     index of a token to mark (class `gb-sel`), or null.
+ * - `titleOf`      per-token tooltip (for example a reading); pass a stable function (module level or
+ *                  useCallback), since a new function redraws every block.
+ * - `onToken`      called with the token's index in the whole text, the token (offsets in the whole
+ *                  text) and the click event; one delegated handler, tokens carry `data-i`.
+ * - `class`, `id`, `role`, `aria-*`, `data-*`, `style`: put on the outer element.
+ * Each token is its own run: a span holding its `g`; `flag` tokens have class `gb-flag`, `lit`
+ * tokens `gb-lit`.
+ */
+import { Component, type CSSProperties, type ComponentChildren, type HTMLAttributes } from 'preact';
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import type { GlyphToken } from '../script';
+import { GLYPH_FACE, groupInk } from '../app/theme';
+import {
+  BlockCache,
+  blockCacheEnabled,
+  caretTokenIndex,
+  tokenAt,
+  type BlockLayout,
+  type TextBlock,
+} from './blocks';
+
+/** Lays `text` out into blocks, reusing this component's earlier layouts. */
+export function useBlockLayout(text: string): BlockLayout {
+  const cache = useMemo(() => new BlockCache(), []);
+  return cache.layout(text);
+}
+
+type OuterProps = Omit<HTMLAttributes<HTMLDivElement>, 'onClick' | 'class' | 'children' | 'selected'>;
+
+export interface GlyphBlocksProps extends OuterProps {
+  layout: BlockLayout;
+  colorByGroup?: boolean;
+  eink?: boolean;
+  caret?: number | null;
+  tail?: ComponentChildren;
+  selected?: number | null;
+  titleOf?: (token: GlyphToken) => string | undefined;
+  onToken?: (index: number, token: GlyphToken, event: MouseEvent) => void;
+  class?: string;
+}
+
+/** Rough glyph width per Latin code unit, in em: only for the height a block is given before it is laid out. */
+const EM_PER_UNIT = 0.42;
+
+interface BlockProps {
+  block: TextBlock;
+  colorByGroup: boolean;
+  eink: boolean;
+  /** Local token index the caret stands before; -1 for none; tokens.length after the last token. */
+  caret: number;
+  selected: number;
+  titleOf: ((token: GlyphToken) => string | undefined) | undefined;
+  /** Only the last block draws the tail. */
+  tail: ComponentChildren;
+  last: boolean;
+  /** Estimated lines, for the space a block takes before it is first laid out. */
+  lines: number;
+}
+
+const caretBar = () => <span class="gb-caret" aria-hidden="true" />;
+
+/** The estimated height of a block not yet laid out, as a custom property the style sheet reads. */
+const linesStyle = (lines: number) => ({ '--gb-lines': String(lines) }) as unknown as CSSProperties;
+
+/** One block's tokens; redrawn only when its tokens or its share of the props change. */
+export class GlyphBlock extends Component<BlockProps> {
+  override shouldComponentUpdate(next: BlockProps): boolean {
+    const p = this.props;
+    if (!blockCacheEnabled()) return true;
+    return (
+      next.block.tokens !== p.block.tokens ||
+      next.colorByGroup !== p.colorByGroup ||
+      next.eink !== p.eink ||
+      next.caret !== p.caret ||
+      next.selected !== p.selected ||
+      next.titleOf !== p.titleOf ||
+      next.last !== p.last ||
+      (next.last && next.tail !== p.tail) ||
+      next.lines !== p.lines
+    );
+  }
+
+  override render({ block, colorByGroup, eink, caret, selected, titleOf, tail, last, lines }: BlockProps) {
+    const { tokens } = block;
+    const out: ComponentChildren[] = [];
+    for (let i = 0; i < tokens.length; i++) {
+      if (i === caret) out.push(caretBar());
+      const t = tokens[i]!;
+      let cls = t.kind === 'flag' ? 'gb-flag' : t.kind === 'lit' ? 'gb-lit' : undefined;
+      if (i === selected) cls = cls ? `${cls} gb-sel` : 'gb-sel';
+      const color =
+        colorByGroup && t.hue !== undefined && t.kind !== 'flag' && t.kind !== 'lit'
+          ? groupInk(t.hue, eink)
+          : undefined;
+      out.push(
+        <span data-i={i} class={cls} style={color ? { color } : undefined} title={titleOf?.(t)}>
+          {t.g}
+        </span>,
+      );
+    }
+    if (last) {
+      out.push(tail);
+      if (caret === tokens.length) out.push(caretBar());
+    }
+    return (
+      <div class="gb-block" data-key={block.key} style={linesStyle(lines)}>
+        {out}
+      </div>
+    );
+  }
+}
+
+export function GlyphBlocks({
+  layout,
+  colorByGroup = false,
+  eink = false,
+  caret = null,
+  tail,
+  selected = null,
+  titleOf,
+  onToken,
+  class: cls,
+  style,
+  ...rest
+}: GlyphBlocksProps) {
+  const ref = useRef<HTMLDivElement>(null);
+  // Code units per line at the current width and size: only used for the estimated block heights.
+  const [perLine, setPerLine] = useState(40);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    const measure = () => {
+      const px = parseFloat(getComputedStyle(el).fontSize) || 16;
+      const next = Math.max(4, Math.round(el.clientWidth / (px * EM_PER_UNIT)));
+      setPerLine((old) => (old === next ? old : next));
+    };
+    measure();
+    if (typeof ResizeObserver !== 'function') return;
+    const ro = new ResizeObserver(measure);
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, []);
+
+  const { blocks } = layout;
+  const caretIndex = caret === null || caret === undefined ? -1 : caretTokenIndex(layout, caret);
+  const keyIndex = useMemo(() => new Map(blocks.map((b, i) => [b.key, i])), [blocks]);
+
+  const onClick = useCallback(
+    (e: MouseEvent) => {
+      if (!onToken) return;
+      const span = (e.target as Element | null)?.closest?.('[data-i]');
+      const blockEl = span?.closest('.gb-block');
+      const bi = keyIndex.get(blockEl?.getAttribute('data-key') ?? '');
+      if (!span || bi === undefined) return;
+      const index = blocks[bi]!.tokenStart + Number(span.getAttribute('data-i'));
+      const token = tokenAt(layout, index);
+      if (token) onToken(index, token, e);
+    },
+    [onToken, keyIndex, blocks, layout],
+  );
+
+  const lastIndex = blocks.length - 1;
+  return (
+    <div
+      {...rest}
+      ref={ref}
+      class={cls ? `glyph-blocks ${cls}` : 'glyph-blocks'}
+      style={{ fontFamily: GLYPH_FACE, ...(typeof style === 'object' ? style : {}) }}
+      onClick={onToken ? onClick : undefined}
+    >
+      {blocks.map((b, i) => {
+        const end = b.tokenStart + b.tokens.length;
+        const inBlock =
+          caretIndex >= b.tokenStart && (caretIndex < end || (i === lastIndex && caretIndex === end));
+        const sel =
+          selected !== null && selected >= b.tokenStart && selected < end ? selected - b.tokenStart : -1;
+        return (
+          <GlyphBlock
+            key={b.key}
+            block={b}
+            colorByGroup={colorByGroup}
+            eink={eink}
+            caret={inBlock ? caretIndex - b.tokenStart : -1}
+            selected={sel}
+            titleOf={titleOf}
+            tail={i === lastIndex ? tail : undefined}
+            last={i === lastIndex}
+            lines={Math.max(1, Math.ceil(b.text.length / perLine))}
+          />
+        );
+      })}
+      {blocks.length === 0 && tail}
+      {blocks.length === 0 && caretIndex >= 0 && caretBar()}
+    </div>
+  );
+}
+
+interface LatinBlockProps {
+  text: string;
+  lines: number;
+}
+
+class LatinBlock extends Component<LatinBlockProps> {
+  override shouldComponentUpdate(next: LatinBlockProps): boolean {
+    return !blockCacheEnabled() || next.text !== this.props.text || next.lines !== this.props.lines;
+  }
+  override render({ text, lines }: LatinBlockProps) {
+    return (
+      <div class="gb-block" style={linesStyle(lines)}>
+        {text}
+      </div>
+    );
+  }
+}
+
+/** The Latin source of a layout drawn by the same blocks (the Write screen's Latin line). */
+export function LatinBlocks({
+  layout,
+  perLine = 48,
+  class: cls,
+  ...rest
+}: { layout: BlockLayout; perLine?: number; class?: string } & OuterProps) {
+  return (
+    <div {...rest} class={cls ? `latin-blocks ${cls}` : 'latin-blocks'}>
+      {layout.blocks.map((b) => (
+        <LatinBlock key={b.key} text={b.text} lines={Math.max(1, Math.ceil(b.text.length / perLine))} />
+      ))}
+    </div>
+  );
+}
