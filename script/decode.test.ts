@@ -38,6 +38,10 @@ describe('decodeMandombe', () => {
     [String.fromCharCode(MARK), String.fromCharCode(MARK)],
     ['😀' + g('ka'), '😀ka'],
     ['', ''],
+    // The same two glyphs in both orders: each order has its own decision.
+    [g('a') + g('ku') + g('a'), "aku'a"],
+    [g('n') + g('ka') + g('n'), "n'ka'n"],
+    [gc('ba') + g('a') + gc('ba'), "ban'aban"],
   ])('%j reads %j', (text, latin) => {
     expect(decodeMandombe(text)).toBe(latin);
   });
@@ -55,6 +59,13 @@ describe('decodeMandombe', () => {
         if (toGlyphString(decodeMandombe(text)) !== text) failures.push(decodeMandombe(text));
       }
     expect(failures).toEqual([]);
+  });
+
+  it('decides each pair the same wherever it is met again in a long paste', () => {
+    const unit = g('ku') + g('a') + ' ' + g('a') + g('ku') + gc('ba') + g('a') + '\n';
+    const reading = decodeMandombe(unit);
+    expect(reading).toBe("ku'a akuban'a\n");
+    expect(decodeMandombe(unit.repeat(5000))).toBe(reading.repeat(5000));
   });
 
   it('reads back to the same glyphs: random texts with spaces and line breaks', () => {

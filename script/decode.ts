@@ -26,28 +26,58 @@ const endsWithLetter = (s: string): boolean => {
   return LETTER.test(String.fromCodePoint(cp));
 };
 
+/** Dense index of each code point that has a reading, for the pair table below. */
+const READING_INDEX: ReadonlyMap<number, number> = new Map([...REVERSE_MAP.keys()].map((cp, i) => [cp, i]));
+const UNDECIDED = 0;
+const JOIN = 1;
+const SPLIT = 2;
+/**
+ * The apostrophe decision for each ordered pair of readable code points, made the first time the pair
+ * is met: a long paste repeats few pairs, and the decision needs two transliterations. One byte a pair.
+ */
+let pairDecisions: Uint8Array | null = null;
+
+function splitsPair(
+  prevIndex: number,
+  prevReading: string,
+  prevGlyph: string,
+  index: number,
+  reading: string,
+  glyph: string,
+): boolean {
+  pairDecisions ??= new Uint8Array(READING_INDEX.size * READING_INDEX.size);
+  const slot = prevIndex * READING_INDEX.size + index;
+  let d = pairDecisions[slot]!;
+  if (d === UNDECIDED) {
+    const split =
+      endsWithLetter(prevReading) &&
+      startsWithLetter(reading) &&
+      toGlyphString(prevReading + reading) !== prevGlyph + glyph;
+    d = split ? SPLIT : JOIN;
+    pairDecisions[slot] = d;
+  }
+  return d === SPLIT;
+}
+
 export function decodeMandombe(text: string | null | undefined): string {
   let out = '';
   let prevReading: string | null = null;
   let prevGlyph = '';
+  let prevIndex = -1;
   for (const ch of text ?? '') {
-    const reading = REVERSE_MAP.get(ch.codePointAt(0)!);
+    const cp = ch.codePointAt(0)!;
+    const reading = REVERSE_MAP.get(cp);
     if (reading === undefined) {
       out += ch;
       prevReading = null;
       continue;
     }
-    if (
-      prevReading !== null &&
-      endsWithLetter(prevReading) &&
-      startsWithLetter(reading) &&
-      toGlyphString(prevReading + reading) !== prevGlyph + ch
-    ) {
-      out += "'";
-    }
+    const index = READING_INDEX.get(cp)!;
+    if (prevReading !== null && splitsPair(prevIndex, prevReading, prevGlyph, index, reading, ch)) out += "'";
     out += reading;
     prevReading = reading;
     prevGlyph = ch;
+    prevIndex = index;
   }
   return out;
 }
