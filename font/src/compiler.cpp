@@ -25,7 +25,7 @@ Result<CompiledFont> compileFont(const Rules& rules, const Design& design) {
     }
     glyphs.push_back(std::move(g));
   }
-  auto ttf = buildFont(glyphs, FontInfo{});
+  auto ttf = buildFont(glyphs, FontInfo{.metrics = design.metrics});
   if (!ttf) return Error{ttf.error()};
   return CompiledFont{std::move(*plans), std::move(*ttf)};
 }
@@ -33,7 +33,12 @@ Result<CompiledFont> compileFont(const Rules& rules, const Design& design) {
 std::string skeletonsJson(const CompiledFont& font, const Design& design) {
   using nlohmann::ordered_json;
   ordered_json root;
-  root["unitsPerEm"] = 2048;
+  const FontMetrics& m = design.metrics;
+  root["unitsPerEm"] = m.unitsPerEm;
+  root["ascender"] = m.ascender;
+  root["descender"] = m.descender;
+  root["lineGap"] = m.lineGap;
+  root["middleY"] = m.middleY();
   root["weight"] = design.weight;
   ordered_json list = ordered_json::array();
   for (auto& s : font.plans) {

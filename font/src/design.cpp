@@ -239,7 +239,7 @@ Placed placeSyllable(const Sketch& s, const Design& d) {
   if (b.w() * scale > maxW) scale = maxW / b.w();
   const double adv =
       std::max(d.minSyllableAdvance, rounded(b.w() * scale + d.weight + 2 * d.sideBearing));
-  return place(s, scale, d.middleY, adv, b, d);
+  return place(s, scale, d.metrics.middleY(), adv, b, d);
 }
 
 double segDist(Pt a, Pt b, Pt p) {
@@ -281,7 +281,7 @@ Result<Pt> markSpot(const Skeleton& sk, Pt tail, double advance, const Design& d
   const double halfW = d.markRadius, halfH = d.markRadius;
   Pt best{};
   double bestCost = std::numeric_limits<double>::max();
-  for (double y = -483 + halfH; y <= 1565 - halfH; y += 20)
+  for (double y = d.metrics.descender + halfH; y <= d.metrics.ascender - halfH; y += 20)
     for (double x = halfW; x <= advance - halfW; x += 20) {
       const Pt m{x, y};
       double cost = std::hypot(x - tail.x, y - tail.y) + (y < tail.y + d.weight ? 600 : 0);
@@ -377,7 +377,7 @@ Result<std::vector<GlyphPlan>> designGlyphs(const Rules& rules, const Design& d)
     const double adv = std::clamp(rounded(b.w() * scale + d.weight * 1.4 + 2 * 140), 731.0, 1462.0);
     Box frame = b;  // keep the numeral's own box: dots sit where the numeral's bottom is
     frame.y0 = 0, frame.y1 = 1;
-    Placed p = place(s, scale, d.middleY, adv, frame, d);
+    Placed p = place(s, scale, d.metrics.middleY(), adv, frame, d);
     return GlyphPlan{name, {cp}, GlyphKind::Numeral, p.skel, adv, label};
   };
   for (auto& pu : rules.punctuation) {
@@ -393,7 +393,7 @@ Result<std::vector<GlyphPlan>> designGlyphs(const Rules& rules, const Design& d)
     Box frame = b;
     frame.y0 = 0, frame.y1 = 2;
     const double adv = rounded(b.w() * compScale + d.weight + 2 * d.sideBearing);
-    Placed p = place(s, compScale, d.middleY, adv, frame, d);
+    Placed p = place(s, compScale, d.metrics.middleY(), adv, frame, d);
     return GlyphPlan{"uni" + hex4(static_cast<unsigned char>(ch[0])),
                      {static_cast<unsigned char>(ch[0])},
                      GlyphKind::Component,

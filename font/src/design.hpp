@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "metrics.hpp"
 #include "result.hpp"
 #include "rules.hpp"
 
@@ -25,9 +26,10 @@ struct Skeleton {
 
 // Tunable proportions (in units of the consonant's cell width unless noted).
 struct Design {
+  // Em 2048 units; the ink of each glyph is centred on the em-box middle, y = 541.
+  FontMetrics metrics{2048, 1565, -483, 407};
   double weight = 165;      // stroke width, font units
   double longSide = 1640;   // skeleton's longer side, font units
-  double middleY = 541;     // vertical centre of the ink (em-box middle)
   double sideBearing = 30;  // font units either side of the ink
   double minSyllableAdvance = 1305;
   double maxTemplateAdvance = 1775;   // wider glyphs are drawn smaller by the recogniser

@@ -113,7 +113,8 @@ Result<Bytes> specimenPng(const CompiledFont& font) {
   std::unique_ptr<FT_FaceRec_, FtFaceDeleter> face(faceRaw);
   constexpr int kPx = 64, kCellW = 100, kCellH = 116, kCols = 20;
   FT_Set_Pixel_Sizes(face.get(), kPx, kPx);
-  const int baseline = 8 + kPx * 1565 / 2048;
+  const int em = face->units_per_EM;
+  const int baseline = 8 + kPx * face->ascender / em;
   const int count = static_cast<int>(font.plans.size());
   Canvas c{kCols * kCellW, (count + kCols - 1) / kCols * kCellH, {}};
   c.px.assign(static_cast<std::size_t>(c.w) * c.h, 0);
@@ -125,9 +126,9 @@ Result<Bytes> specimenPng(const CompiledFont& font) {
     if (FT_Load_Glyph(face.get(), static_cast<FT_UInt>(i), FT_LOAD_RENDER | FT_LOAD_NO_HINTING))
       return Error{"FreeType cannot draw " + s.name};
     const FT_Bitmap& bm = face->glyph->bitmap;
-    const int penX = x0 + (kCellW - static_cast<int>(s.advance * kPx / 2048)) / 2;
-    for (int x = 0; x < static_cast<int>(s.advance * kPx / 2048); x += 2)
-      c.dot(penX + x, y0 + baseline, 90);
+    const int advancePx = static_cast<int>(s.advance * kPx / em);
+    const int penX = x0 + (kCellW - advancePx) / 2;
+    for (int x = 0; x < advancePx; x += 2) c.dot(penX + x, y0 + baseline, 90);
     for (unsigned r = 0; r < bm.rows; ++r)
       for (unsigned col = 0; col < bm.width; ++col)
         c.dot(penX + face->glyph->bitmap_left + static_cast<int>(col),

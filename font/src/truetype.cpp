@@ -1,6 +1,7 @@
 #include "truetype.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace velmora::font {
@@ -26,6 +27,59 @@ struct Writer {
 
 // A fixed date (2026-01-01) keeps the file the same from build to build.
 constexpr std::uint64_t kLongDateTime = 3849984000ULL;
+
+constexpr std::uint32_t kVersion1 = 0x00010000;  // 16.16 fixed 1.0: most tables' version
+constexpr std::uint32_t kPostVersion2 = 0x00020000;
+constexpr std::uint32_t kHeadMagic = 0x5F0F3CF5;
+constexpr std::uint32_t kChecksumTarget = 0xB1B0AFBA;  // the whole file sums to this
+
+// head flags
+constexpr unsigned kHeadBaselineAtZero = 0x0001;
+constexpr unsigned kHeadLsbAtZero = 0x0002;
+constexpr unsigned kHeadIntegerScaling = 0x0008;
+constexpr unsigned kLowestRecPpem = 8;
+constexpr int kFontDirectionMixed = 2;  // strongly left to right glyphs and neutrals
+constexpr int kIndexToLocLong = 1;
+
+// OS/2 version 4
+constexpr unsigned kOs2Version = 4;
+constexpr unsigned kWeightRegular = 400;
+constexpr unsigned kWidthNormal = 5;
+constexpr unsigned kFsTypeInstallable = 0;
+constexpr std::uint32_t kUnicodeRangeBasicLatin = 1u << 0;          // ulUnicodeRange1 bit 0
+constexpr std::uint32_t kUnicodeRangePrivateUse = 1u << (60 - 32);  // ulUnicodeRange2, bit 60
+constexpr const char* kVendorId = "VLMR";
+constexpr unsigned kFsSelectionRegular = 0x0040;
+constexpr unsigned kFsSelectionUseTypoMetrics = 0x0080;
+constexpr std::uint32_t kCodePageLatin1 = 1;
+constexpr unsigned kDefaultChar = 0, kBreakChar = 0x20, kMaxContext = 1;
+
+// Typographic sizes and positions as fractions of the em.
+struct ScriptBox {
+  double xSize, ySize, xOffset, yOffset;
+};
+constexpr ScriptBox kSubscript{1331.0 / 2048, 1433.0 / 2048, 0, 286.0 / 2048};
+constexpr ScriptBox kSuperscript{1331.0 / 2048, 1433.0 / 2048, 0, 983.0 / 2048};
+constexpr double kStrikeoutSize = 102.0 / 2048, kStrikeoutPosition = 530.0 / 2048;
+constexpr double kXHeight = 820.0 / 2048, kCapHeight = 1150.0 / 2048;
+constexpr double kUnderlinePosition = -200.0 / 2048, kUnderlineThickness = 100.0 / 2048;
+
+// glyf: flags of a simple glyph's points
+constexpr std::uint8_t kOnCurve = 0x01;
+constexpr std::uint8_t kXShort = 0x02;
+constexpr std::uint8_t kYShort = 0x04;
+constexpr std::uint8_t kRepeat = 0x08;
+constexpr std::uint8_t kXSameOrPositive = 0x10;
+constexpr std::uint8_t kYSameOrPositive = 0x20;
+// glyf: flags of a composite's components
+constexpr unsigned kArgsAreWords = 0x0001;
+constexpr unsigned kArgsAreXyValues = 0x0002;
+constexpr unsigned kMoreComponents = 0x0020;
+constexpr unsigned kUseMyMetrics = 0x0200;
+
+int emUnits(double fraction, const FontMetrics& m) {
+  return static_cast<int>(std::lround(fraction * m.unitsPerEm));
+}
 
 unsigned floorLog2(unsigned v) {
   unsigned r = 0;
@@ -86,20 +140,20 @@ Bytes headTable(const std::vector<Bbox>& boxes, const FontInfo& info) {
     all.xMax = std::max(all.xMax, b.xMax), all.yMax = std::max(all.yMax, b.yMax);
   }
   Writer w;
-  w.u32(0x00010000);
-  w.u32(0x00010000);  // font revision 1.0
-  w.u32(0);           // checkSumAdjustment, filled in by assembleFont
-  w.u32(0x5F0F3CF5);
-  w.u16(0x000B);  // baseline at y=0, left side bearing at x=0, integer scaling
-  w.u16(info.unitsPerEm);
+  w.u32(kVersion1);
+  w.u32(kVersion1);  // font revision 1.0
+  w.u32(0);          // checkSumAdjustment, filled in by assembleFont
+  w.u32(kHeadMagic);
+  w.u16(kHeadBaselineAtZero | kHeadLsbAtZero | kHeadIntegerScaling);
+  w.u16(info.metrics.unitsPerEm);
   w.u64(kLongDateTime);
   w.u64(kLongDateTime);
   w.i16(all.xMin), w.i16(all.yMin), w.i16(all.xMax), w.i16(all.yMax);
   w.u16(0);  // macStyle
-  w.u16(8);  // lowestRecPPEM
-  w.i16(2);  // fontDirectionHint
-  w.i16(1);  // indexToLocFormat: long
-  w.i16(0);
+  w.u16(kLowestRecPpem);
+  w.i16(kFontDirectionMixed);
+  w.i16(kIndexToLocLong);
+  w.i16(0);  // glyphDataFormat
   return w.b;
 }
 
@@ -113,9 +167,10 @@ Bytes hheaTable(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& b
     minRsb = std::min<int>(minRsb, glyphs[i].advance - boxes[i].xMax);
     maxExtent = std::max<int>(maxExtent, boxes[i].xMax);
   }
+  const FontMetrics& m = info.metrics;
   Writer w;
-  w.u32(0x00010000);
-  w.i16(info.ascender), w.i16(info.descender), w.i16(info.lineGap);
+  w.u32(kVersion1);
+  w.i16(m.ascender), w.i16(m.descender), w.i16(m.lineGap);
   w.u16(advMax);
   w.i16(minLsb), w.i16(minRsb), w.i16(maxExtent);
   w.i16(1), w.i16(0), w.i16(0);  // caret slope rise, run, offset
@@ -141,7 +196,7 @@ Bytes maxpTable(const std::vector<FontGlyph>& glyphs) {
     }
   }
   Writer w;
-  w.u32(0x00010000);
+  w.u32(kVersion1);
   w.u16(static_cast<unsigned>(glyphs.size()));
   w.u16(maxPts), w.u16(maxCont), w.u16(maxCompPts), w.u16(maxCompCont);
   w.u16(2);                              // maxZones
@@ -155,7 +210,8 @@ Bytes os2Table(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& bo
                const FontInfo& info) {
   long sum = 0, count = 0;
   unsigned first = 0xFFFF, last = 0;
-  int yMax = info.ascender, yMin = info.descender;
+  const FontMetrics& m = info.metrics;
+  int yMax = m.ascender, yMin = m.descender;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     if (glyphs[i].advance) sum += glyphs[i].advance, ++count;
     for (unsigned cp : glyphs[i].cps)
@@ -164,25 +220,27 @@ Bytes os2Table(const std::vector<FontGlyph>& glyphs, const std::vector<Bbox>& bo
       yMax = std::max<int>(yMax, boxes[i].yMax), yMin = std::min<int>(yMin, boxes[i].yMin);
   }
   Writer w;
-  w.u16(4);
-  w.i16(count ? static_cast<int>(sum / count) : 0);
-  w.u16(400), w.u16(5), w.u16(0);                  // weight, width, fsType: installable
-  w.i16(1331), w.i16(1433), w.i16(0), w.i16(286);  // subscript size and offset
-  w.i16(1331), w.i16(1433), w.i16(0), w.i16(983);  // superscript
-  w.i16(102), w.i16(530);                          // strikeout size, position
-  w.i16(0);                                        // family class
-  for (int i = 0; i < 10; ++i) w.u8(0);            // PANOSE
-  w.u32(1);                                        // Basic Latin
-  w.u32(1u << 28);                                 // Private Use Area (bit 60)
-  w.u32(0), w.u32(0);
-  w.tag("VLMR");
-  w.u16(0x00C0);  // regular, use typo metrics
+  auto scriptBox = [&](const ScriptBox& b) {
+    w.i16(emUnits(b.xSize, m)), w.i16(emUnits(b.ySize, m));
+    w.i16(emUnits(b.xOffset, m)), w.i16(emUnits(b.yOffset, m));
+  };
+  w.u16(kOs2Version);
+  w.i16(count ? static_cast<int>(sum / count) : 0);  // xAvgCharWidth
+  w.u16(kWeightRegular), w.u16(kWidthNormal), w.u16(kFsTypeInstallable);
+  scriptBox(kSubscript);
+  scriptBox(kSuperscript);
+  w.i16(emUnits(kStrikeoutSize, m)), w.i16(emUnits(kStrikeoutPosition, m));
+  w.i16(0);                              // family class
+  for (int i = 0; i < 10; ++i) w.u8(0);  // PANOSE
+  w.u32(kUnicodeRangeBasicLatin), w.u32(kUnicodeRangePrivateUse), w.u32(0), w.u32(0);
+  w.tag(kVendorId);
+  w.u16(kFsSelectionRegular | kFsSelectionUseTypoMetrics);
   w.u16(first), w.u16(last);
-  w.i16(info.ascender), w.i16(info.descender), w.i16(info.lineGap);
-  w.u16(static_cast<unsigned>(yMax)), w.u16(static_cast<unsigned>(-yMin));
-  w.u32(1), w.u32(0);               // code page Latin 1
-  w.i16(820), w.i16(1150);          // x height, cap height
-  w.u16(0), w.u16(0x20), w.u16(1);  // default char, break char, max context
+  w.i16(m.ascender), w.i16(m.descender), w.i16(m.lineGap);                  // typo metrics
+  w.u16(static_cast<unsigned>(yMax)), w.u16(static_cast<unsigned>(-yMin));  // win ascent, descent
+  w.u32(kCodePageLatin1), w.u32(0);
+  w.i16(emUnits(kXHeight, m)), w.i16(emUnits(kCapHeight, m));
+  w.u16(kDefaultChar), w.u16(kBreakChar), w.u16(kMaxContext);
   return w.b;
 }
 
@@ -246,9 +304,9 @@ std::pair<Bytes, Bytes> glyfLocaTables(const std::vector<FontGlyph>& glyphs,
       glyf.i16(bb.xMin), glyf.i16(bb.yMin), glyf.i16(bb.xMax), glyf.i16(bb.yMax);
       for (std::size_t c = 0; c < g.components.size(); ++c) {
         const auto& comp = g.components[c];
-        unsigned flags = 0x0001 | 0x0002;                  // word args, xy values
-        if (c + 1 < g.components.size()) flags |= 0x0020;  // more components
-        if (c == 0) flags |= 0x0200;                       // use the first component's metrics
+        unsigned flags = kArgsAreWords | kArgsAreXyValues;
+        if (c + 1 < g.components.size()) flags |= kMoreComponents;
+        if (c == 0) flags |= kUseMyMetrics;
         glyf.u16(flags), glyf.u16(static_cast<unsigned>(comp.glyph));
         glyf.i16(comp.dx), glyf.i16(comp.dy);
       }
@@ -264,21 +322,21 @@ std::pair<Bytes, Bytes> glyfLocaTables(const std::vector<FontGlyph>& glyphs,
       Writer xs, ys;
       int px = 0, py = 0;
       for (auto p : pts) {
-        std::uint8_t f = 0x01;  // on curve
+        std::uint8_t f = kOnCurve;
         const int dx = p.x - px, dy = p.y - py;
         if (dx == 0)
-          f |= 0x10;
+          f |= kXSameOrPositive;
         else if (dx > -256 && dx < 256) {
-          f |= 0x02;
-          if (dx > 0) f |= 0x10;
+          f |= kXShort;
+          if (dx > 0) f |= kXSameOrPositive;
           xs.u8(static_cast<unsigned>(std::abs(dx)));
         } else
           xs.i16(dx);
         if (dy == 0)
-          f |= 0x20;
+          f |= kYSameOrPositive;
         else if (dy > -256 && dy < 256) {
-          f |= 0x04;
-          if (dy > 0) f |= 0x20;
+          f |= kYShort;
+          if (dy > 0) f |= kYSameOrPositive;
           ys.u8(static_cast<unsigned>(std::abs(dy)));
         } else
           ys.i16(dy);
@@ -290,7 +348,7 @@ std::pair<Bytes, Bytes> glyfLocaTables(const std::vector<FontGlyph>& glyphs,
         std::size_t run = 1;
         while (k + run < flags.size() && flags[k + run] == flags[k] && run < 256) ++run;
         if (run > 1)
-          glyf.u8(flags[k] | 0x08), glyf.u8(static_cast<unsigned>(run - 1));
+          glyf.u8(flags[k] | kRepeat), glyf.u8(static_cast<unsigned>(run - 1));
         else
           glyf.u8(flags[k]);
         k += run;
@@ -320,12 +378,13 @@ Bytes nameTable(const FontInfo& info) {
   return w.b;
 }
 
-Bytes postTable(const std::vector<FontGlyph>& glyphs) {
+Bytes postTable(const std::vector<FontGlyph>& glyphs, const FontInfo& info) {
   Writer w;
-  w.u32(0x00020000);
-  w.u32(0);                 // italic angle
-  w.i16(-200), w.i16(100);  // underline position, thickness
-  w.u32(0);                 // proportional
+  w.u32(kPostVersion2);
+  w.u32(0);  // italic angle
+  w.i16(emUnits(kUnderlinePosition, info.metrics)),
+      w.i16(emUnits(kUnderlineThickness, info.metrics));
+  w.u32(0);  // proportional
   w.u32(0), w.u32(0), w.u32(0), w.u32(0);
   w.u16(static_cast<unsigned>(glyphs.size()));
   // .notdef is standard name 0; every other name is stored in the table (indices from 258).
@@ -348,7 +407,7 @@ Bytes assembleFont(const std::map<std::string, Bytes>& tables) {
   const unsigned n = static_cast<unsigned>(tables.size());
   const unsigned searchRange = 16u << floorLog2(n);
   Writer w;
-  w.u32(0x00010000);
+  w.u32(kVersion1);  // sfnt version: TrueType outlines
   w.u16(n), w.u16(searchRange), w.u16(floorLog2(n)), w.u16(n * 16 - searchRange);
   std::uint32_t offset = 12 + 16 * n;
   std::size_t headOffset = 0;
@@ -364,7 +423,7 @@ Bytes assembleFont(const std::map<std::string, Bytes>& tables) {
     w.bytes(data);
     w.pad4();
   }
-  const std::uint32_t adjust = 0xB1B0AFBAu - tableChecksum(w.b);
+  const std::uint32_t adjust = kChecksumTarget - tableChecksum(w.b);
   for (int k = 0; k < 4; ++k)
     w.b[headOffset + 8 + k] = static_cast<std::uint8_t>(adjust >> (24 - 8 * k));
   return w.b;
@@ -372,6 +431,8 @@ Bytes assembleFont(const std::map<std::string, Bytes>& tables) {
 
 Result<Bytes> buildFont(const std::vector<FontGlyph>& glyphs, const FontInfo& info) {
   if (glyphs.empty() || glyphs[0].name != ".notdef") return Error{"glyph 0 must be .notdef"};
+  if (info.metrics.unitsPerEm < 16 || info.metrics.unitsPerEm > 16384)
+    return Error{"units per em must be 16 to 16384"};
   std::set<std::string> names;
   std::set<unsigned> cps;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -398,7 +459,7 @@ Result<Bytes> buildFont(const std::vector<FontGlyph>& glyphs, const FontInfo& in
                                       {"loca", std::move(loca)},
                                       {"maxp", maxpTable(glyphs)},
                                       {"name", nameTable(info)},
-                                      {"post", postTable(glyphs)}};
+                                      {"post", postTable(glyphs, info)}};
   return assembleFont(tables);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "metrics.hpp"
 #include "outline.hpp"
 #include "result.hpp"
 
@@ -28,8 +29,7 @@ struct FontGlyph {
 struct FontInfo {
   std::string family = "MandombeSingle";
   std::string version = "Version 1.000";
-  std::uint16_t unitsPerEm = 2048;
-  std::int16_t ascender = 1565, descender = -483, lineGap = 407;
+  FontMetrics metrics;  // from the design
 };
 
 struct Bbox {
@@ -52,7 +52,7 @@ Bytes cmapTable(const std::vector<FontGlyph>& glyphs);
 std::pair<Bytes, Bytes> glyfLocaTables(const std::vector<FontGlyph>& glyphs,
                                        const std::vector<Bbox>& boxes);
 Bytes nameTable(const FontInfo& info);
-Bytes postTable(const std::vector<FontGlyph>& glyphs);
+Bytes postTable(const std::vector<FontGlyph>& glyphs, const FontInfo& info);
 
 // Table directory and checksums, with head's checkSumAdjustment filled in.
 Bytes assembleFont(const std::map<std::string, Bytes>& tables);

@@ -1,5 +1,6 @@
 """Reads the built font back with fontTools and checks it against the code tables, derived here
-independently from the shared rule data: coverage, glyph names, metrics, composites, advances."""
+independently from the shared rule data: coverage, glyph names, composites, advances; and its metrics
+against the ones the compiler published beside it in skeletons.json, which the page reads."""
 import json
 import sys
 
@@ -24,8 +25,11 @@ def tables(rules):
 
 
 def main():
-    font_path, rules_path = sys.argv[1], sys.argv[2]
+    font_path, rules_path, skeletons_path = sys.argv[1], sys.argv[2], sys.argv[3]
     rules = json.load(open(rules_path, encoding="utf-8"))
+    skeletons = json.load(open(skeletons_path, encoding="utf-8"))
+    em, asc, desc, gap = (skeletons[k] for k in ("unitsPerEm", "ascender", "descender", "lineGap"))
+    middle, weight = skeletons["middleY"], skeletons["weight"]
     syl, ncoda = tables(rules)
     font = TTFont(font_path)
     problems = []
@@ -35,10 +39,11 @@ def main():
             problems.append(text)
 
     check(len(syl) == 457 and len(ncoda) == 435, "derived table sizes")
-    check(font["head"].unitsPerEm == 2048, "units per em")
+    check(font["head"].unitsPerEm == em, "units per em")
     hhea, os2 = font["hhea"], font["OS/2"]
-    check((hhea.ascent, hhea.descent, hhea.lineGap) == (1565, -483, 407), "hhea metrics")
-    check((os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap) == (1565, -483, 407), "OS/2 metrics")
+    check((hhea.ascent, hhea.descent, hhea.lineGap) == (asc, desc, gap), "hhea metrics")
+    check((os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap) == (asc, desc, gap), "OS/2 metrics")
+    check(desc < middle < asc, f"middle {middle} inside the line {desc}..{asc}")
     check("GSUB" not in font and "GPOS" not in font, "no substitution or positioning tables")
     check(font["post"].formatType == 2.0, "post version 2")
     names = font["name"]
@@ -55,7 +60,12 @@ def main():
         check(name == "mdb_" + spelling.upper(), f"{spelling}: U+{cp:04X} is {name}")
         if name:
             check(1305 <= hmtx[name][0] <= 3005, f"{name}: advance {hmtx[name][0]}")
-            check(not glyf[name].isComposite() and glyf[name].numberOfContours > 0, f"{name}: simple glyph with ink")
+            g = glyf[name]
+            check(not g.isComposite() and g.numberOfContours > 0, f"{name}: simple glyph with ink")
+            if not g.isComposite() and g.numberOfContours > 0:
+                # Strokes of different weights may reach the top and the bottom: half a weight of slack.
+                centre = (g.yMin + g.yMax) / 2
+                check(abs(centre - middle) <= weight / 2, f"{name}: ink centred at {centre}, not near {middle}")
     for spelling, cp in ncoda.items():
         name = cmap.get(cp)
         check(name == "mdb_nasal_" + spelling.upper(), f"{spelling}: U+{cp:04X} is {name}")
@@ -68,7 +78,7 @@ def main():
         check(ok, f"{name}: composite of its plain glyph at (0, 0) and the mark")
         if ok:
             g.recalcBounds(glyf)
-            check(-483 <= g.yMin and g.yMax <= 1565, f"{name}: ink within the line ({g.yMin}..{g.yMax})")
+            check(desc <= g.yMin and g.yMax <= asc, f"{name}: ink within the line ({g.yMin}..{g.yMax})")
             check(hmtx[name][0] == hmtx["mdb_" + spelling.upper()][0], f"{name}: advance of its plain glyph")
     for ch, cp in rules["punctuation"]:
         cp = int(cp, 16)

@@ -148,7 +148,7 @@ TEST(Font, FreeTypeLoadsAndDrawsEveryGlyph) {
   FtLib ft(compiled().ttf);
   ASSERT_NE(ft.face, nullptr);
   EXPECT_EQ(ft.face->num_glyphs, static_cast<FT_Long>(compiled().plans.size()));
-  EXPECT_EQ(ft.face->units_per_EM, 2048);
+  EXPECT_EQ(ft.face->units_per_EM, Design{}.metrics.unitsPerEm);
   FT_Set_Pixel_Sizes(ft.face, 0, 48);
   for (FT_Long g = 0; g < ft.face->num_glyphs; ++g) {
     ASSERT_EQ(FT_Load_Glyph(ft.face, static_cast<FT_UInt>(g), FT_LOAD_NO_HINTING), 0)
@@ -183,8 +183,9 @@ TEST(Font, NasalMarkNeverTouchesTheSyllableItJoins) {
   FT_Set_Pixel_Sizes(ft.face, 0, kPx);
   auto draw = [&](unsigned gid, double dx, double dy, std::vector<int>& canvas) {
     ASSERT_EQ(FT_Load_Glyph(ft.face, gid, FT_LOAD_NO_HINTING), 0);
-    FT_Outline_Translate(&ft.face->glyph->outline, std::lround(dx * kPx * 64 / 2048),
-                         std::lround(dy * kPx * 64 / 2048));
+    FT_Outline_Translate(&ft.face->glyph->outline,
+                         std::lround(dx * kPx * 64 / ft.face->units_per_EM),
+                         std::lround(dy * kPx * 64 / ft.face->units_per_EM));
     ASSERT_EQ(FT_Render_Glyph(ft.face->glyph, FT_RENDER_MODE_NORMAL), 0);
     const FT_Bitmap& b = ft.face->glyph->bitmap;
     for (unsigned r = 0; r < b.rows; ++r)

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <tuple>
+
+#include "design.hpp"
 #include "truetype.hpp"
 
 namespace velmora::font {
@@ -49,9 +56,11 @@ TEST(Cmap, MapsRunsGapsAndStraysToTheirGlyphs) {
   EXPECT_EQ(lookup(cmap, 0xFFFF), 0);
 }
 
+const FontInfo kInfo{.metrics = Design{}.metrics};
+
 TEST(Assemble, WholeFileSumsToTheMagicNumberAndTablesAreAligned) {
   std::vector<FontGlyph> glyphs{simple(".notdef", {}), simple("a", {0x61})};
-  auto font = buildFont(glyphs, FontInfo{});
+  auto font = buildFont(glyphs, kInfo);
   ASSERT_TRUE(font.ok()) << font.error();
   EXPECT_EQ(tableChecksum(*font), 0xB1B0AFBAu);
   const unsigned n = be16(*font, 4);
@@ -64,10 +73,40 @@ TEST(Assemble, WholeFileSumsToTheMagicNumberAndTablesAreAligned) {
   }
 }
 
-TEST(BuildFont, RejectsBrokenGlyphLists) {
+// Readers take the em and the line from head, hhea and OS/2: each must carry the metrics it was
+// given (odd values here, so that nothing typed into the writer can pass for them).
+TEST(BuildFont, WritesTheGivenMetricsWhereReadersLook) {
+  const FontInfo info{.metrics = {1000, 811, -217, 93}};
+  auto font = buildFont({simple(".notdef", {}), simple("a", {0x61})}, info);
+  ASSERT_TRUE(font.ok()) << font.error();
+  FT_Library lib = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Memory_Face(lib, font->data(), static_cast<FT_Long>(font->size()), 0, &face), 0);
+  EXPECT_EQ(face->units_per_EM, 1000);
+  EXPECT_EQ(face->ascender, 811);
+  EXPECT_EQ(face->descender, -217);
+  EXPECT_EQ(face->height, 811 + 217 + 93);
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  ASSERT_NE(hhea, nullptr);
+  ASSERT_NE(os2, nullptr);
+  EXPECT_EQ(std::make_tuple(hhea->Ascender, hhea->Descender, hhea->Line_Gap),
+            std::make_tuple(811, -217, 93));
+  EXPECT_EQ(std::make_tuple(os2->sTypoAscender, os2->sTypoDescender, os2->sTypoLineGap),
+            std::make_tuple(811, -217, 93));
+  EXPECT_NE(os2->fsSelection & 0x80, 0);  // the typo metrics are the ones to use
+  // The glyph reaches 700 units, below the ascender: the Windows clip box is the line itself.
+  EXPECT_EQ(std::make_tuple(os2->usWinAscent, os2->usWinDescent), std::make_tuple(811, 217));
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+}
+
+TEST(BuildFont, RejectsBrokenGlyphListsAndMetrics) {
   struct Case {
     const char* what;
     std::vector<FontGlyph> glyphs;
+    FontInfo info = kInfo;
   };
   FontGlyph composite = simple("c", {0x63});
   composite.contours.clear();
@@ -78,8 +117,11 @@ TEST(BuildFont, RejectsBrokenGlyphLists) {
       {"code point twice", {simple(".notdef", {}), simple("a", {0x61}), simple("b", {0x61})}},
       {"code point beyond the BMP", {simple(".notdef", {}), simple("a", {0x1F600})}},
       {"component out of range", {simple(".notdef", {}), composite}},
+      {"no em", {simple(".notdef", {})}, FontInfo{}},
+      {"em too large", {simple(".notdef", {})}, FontInfo{.metrics = {20000, 1565, -483, 0}}},
   };
-  for (auto& c : cases) EXPECT_FALSE(buildFont(c.glyphs, FontInfo{}).ok()) << c.what;
+  ASSERT_TRUE(buildFont({simple(".notdef", {})}, kInfo).ok());
+  for (auto& c : cases) EXPECT_FALSE(buildFont(c.glyphs, c.info).ok()) << c.what;
 }
 
 }  // namespace
