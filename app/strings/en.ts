@@ -155,6 +155,14 @@ export const en = {
   solidLoad: 'Tracing the outlines…',
   solidReady: 'solids · drag to orbit',
   depth: 'Depth',
+  solidCapA: 'Only the first ',
+  solidCapB: ' characters are shown.',
+  stageHelp: 'Drag to orbit · scroll to zoom · right-drag to pan',
+  stageObj: 'Download OBJ + MTL',
+  stageGlb: 'Download GLB',
+  stageFailed: 'The 3D view could not start.',
+  imagePhotoTooBig: 'This photo is too large.',
+  imagePhotoUnreadable: "Couldn't read this photo.",
 
   desk: {
     menuFile: 'File',

@@ -157,6 +157,14 @@ export const es: Strings = {
   solidLoad: 'Trazando los contornos…',
   solidReady: 'sólidos · arrastra para girar',
   depth: 'Profundidad',
+  solidCapA: 'Solo se muestran los primeros ',
+  solidCapB: ' caracteres.',
+  stageHelp: 'Arrastra para girar · rueda para acercar · clic derecho para desplazar',
+  stageObj: 'Descargar OBJ + MTL',
+  stageGlb: 'Descargar GLB',
+  stageFailed: 'No se pudo iniciar la vista 3D.',
+  imagePhotoTooBig: 'Esta foto es demasiado grande.',
+  imagePhotoUnreadable: 'No se pudo leer esta foto.',
 
   desk: {
     menuFile: 'Archivo',

@@ -157,6 +157,14 @@ export const fr: Strings = {
   solidLoad: 'Tracé des contours…',
   solidReady: 'volumes · faites glisser pour tourner',
   depth: 'Profondeur',
+  solidCapA: 'Seuls les ',
+  solidCapB: ' premiers caractères sont affichés.',
+  stageHelp: 'Glisser pour tourner · molette pour zoomer · clic droit pour déplacer',
+  stageObj: 'Télécharger OBJ + MTL',
+  stageGlb: 'Télécharger GLB',
+  stageFailed: "La vue 3D n'a pas pu démarrer.",
+  imagePhotoTooBig: 'Cette photo est trop grande.',
+  imagePhotoUnreadable: 'Impossible de lire cette photo.',
 
   desk: {
     menuFile: 'Fichier',

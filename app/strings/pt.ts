@@ -157,6 +157,14 @@ export const pt: Strings = {
   solidLoad: 'A traçar os contornos…',
   solidReady: 'sólidos · arraste para rodar',
   depth: 'Profundidade',
+  solidCapA: 'Só os primeiros ',
+  solidCapB: ' caracteres são mostrados.',
+  stageHelp: 'Arraste para girar · role para ampliar · botão direito para mover',
+  stageObj: 'Baixar OBJ + MTL',
+  stageGlb: 'Baixar GLB',
+  stageFailed: 'Não foi possível iniciar a vista 3D.',
+  imagePhotoTooBig: 'Esta foto é grande demais.',
+  imagePhotoUnreadable: 'Não foi possível ler esta foto.',
 
   desk: {
     menuFile: 'Ficheiro',

@@ -54,6 +54,8 @@ describe('string tables', () => {
     ['desk.savedTo', (t) => t.desk.savedTo, 'trail'],
     ['desk.flagOne', (t) => t.desk.flagOne, 'lead'],
     ['desk.flagMany', (t) => t.desk.flagMany, 'lead'],
+    ['solidCapA', (t) => t.solidCapA, 'trail'],
+    ['solidCapB', (t) => t.solidCapB, 'lead'],
   ];
   it.each(LANGS)('%s keeps the spaces of the joining strings', (code) => {
     for (const [name, get, side] of joiners) {
