@@ -141,3 +141,16 @@ export function* noteFiles(bytes: Uint8Array, limits: NoteLimits = NOTE_LIMITS):
 export function readNoteArchive(bytes: Uint8Array, limits: NoteLimits = NOTE_LIMITS): PointsFile[] {
   return runNow(noteFiles(bytes, limits));
 }
+
+/** A document title from a file name: a final ".note" (in any letter case) removed. */
+export function noteTitle(fileName: string): string {
+  return fileName.replace(/\.note$/i, '');
+}
+
+/** The file chooser's filter: ".note" in every letter case, since some choosers match case exactly. */
+export const NOTE_ACCEPT = (() => {
+  const out: string[] = [];
+  for (let mask = 0; mask < 16; mask++)
+    out.push('.' + [...'note'].map((c, i) => (mask & (1 << i) ? c.toUpperCase() : c)).join(''));
+  return out.join(',');
+})();
