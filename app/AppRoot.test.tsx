@@ -58,7 +58,7 @@ describe('AppRoot', () => {
     window.history.replaceState(null, '', '/p?q=1#read=mbote%20mama');
     render(<AppRoot stores={stores(new MemoryStorage())} />);
     expect(shell().getAttribute('data-screen')).toBe('read');
-    expect(screen.getByTestId('read-text').textContent).toBe('mbote mama');
+    expect((screen.getByTestId('read-text') as HTMLTextAreaElement).value).toBe('mbote mama');
     expect(window.location.hash).toBe('');
     expect(window.location.pathname + window.location.search).toBe('/p?q=1');
     cleanup();
@@ -74,7 +74,7 @@ describe('AppRoot', () => {
       window.dispatchEvent(new CustomEvent('velmora:openRead', { detail: 'kua' }));
     });
     expect(shell().getAttribute('data-screen')).toBe('read');
-    expect(screen.getByTestId('read-text').textContent).toBe('kua');
+    expect((screen.getByTestId('read-text') as HTMLTextAreaElement).value).toBe('kua');
   });
 
   it('keeps the theme and e-ink attributes in step with the settings', () => {

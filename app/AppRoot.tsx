@@ -4,6 +4,7 @@ import { isPrintShortcut, readHashText, type ScreenId } from './frame';
 import { InterimWrite } from './InterimWrite';
 import { LearnScreen } from '../learn/LearnScreen';
 import { TraceScreen } from '../learn/TraceScreen';
+import { ReadScreen } from '../read/ReadScreen';
 import type { LearnFocus } from '../learn/quiz';
 import { Placeholder, placeholderTexts } from './Placeholder';
 import { SettingsScreen } from './SettingsScreen';
@@ -129,15 +130,7 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
       );
       break;
     case 'read':
-      content = (
-        <Placeholder eyebrow={placeholders.read[0]} title={placeholders.read[1]}>
-          {readText !== null && (
-            <p class="glyph-run" data-testid="read-text" style={{ margin: 0, whiteSpace: 'pre-wrap' }}>
-              {readText}
-            </p>
-          )}
-        </Placeholder>
-      );
+      content = <ReadScreen L={L} initialText={readText} onConsumedInitialText={() => setReadText(null)} />;
       break;
     case 'trace':
       content = <TraceScreen progress={progress} L={L} />;

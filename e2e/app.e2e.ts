@@ -278,7 +278,7 @@ test.describe('frame', () => {
   test('#read= opens Read with the decoded text and clears the hash', async ({ page }) => {
     await page.goto('/?x=1#read=kua%20mbote%0Anini');
     await expect(page.locator('.app-shell')).toHaveAttribute('data-screen', 'read');
-    await expect(page.getByTestId('read-text')).toHaveText('kua mbote\nnini');
+    await expect(page.getByTestId('read-text')).toHaveValue('kua mbote\nnini');
     expect(await page.evaluate(() => [location.hash, location.search])).toEqual(['', '?x=1']);
   });
 
@@ -296,7 +296,7 @@ test.describe('frame', () => {
     await expect(page.locator('h1')).toHaveText('Learn Mandombe');
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('velmora:openRead', { detail: 'mbote' })));
     await expect(page.locator('.app-shell')).toHaveAttribute('data-screen', 'read');
-    await expect(page.getByTestId('read-text')).toHaveText('mbote');
+    await expect(page.getByTestId('read-text')).toHaveValue('mbote');
   });
 
   test('Ctrl+P and Ctrl+Shift+P open printing; tab bar and settings button do not print', async ({ page }) => {
