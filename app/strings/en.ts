@@ -39,6 +39,8 @@ export const en = {
   basaMauveHint: 'Punctuation/diacritic key — which mark goes here is unresolved in the source',
   basaNote:
     'Transcribed from a photograph of the physical board. TALA, SOBA, MVL | NSK and the mauve keys have documented-but-unresolved functions — shown inert rather than guessed at.',
+  basaBoardTitle: 'Basa kya Mandombe',
+  close: 'Close',
 
   handHint: 'Draw continuously, left to right — tap Convert when done.',
   handConvert: 'Convert to text',

@@ -41,6 +41,8 @@ export const es: Strings = {
   basaMauveHint: 'Tecla de puntuación o diacrítico — la fuente no aclara qué signo va aquí',
   basaNote:
     'Transcrito de una fotografía del teclado físico. TALA, SOBA, MVL | NSK y las teclas malva tienen funciones documentadas pero sin aclarar — se muestran inactivas en lugar de adivinarlas.',
+  basaBoardTitle: 'Basa kya Mandombe',
+  close: 'Cerrar',
 
   handHint: 'Dibuja de forma continua, de izquierda a derecha — toca Convertir al terminar.',
   handConvert: 'Convertir en texto',

@@ -41,6 +41,8 @@ export const fr: Strings = {
   basaMauveHint: 'Touche de ponctuation ou de diacritique — la marque qui va ici n’est pas établie par la source',
   basaNote:
     'Transcrit d’une photographie du clavier physique. TALA, SOBA, MVL | NSK et les touches mauves ont des fonctions décrites mais non élucidées — montrées inactives plutôt que devinées.',
+  basaBoardTitle: 'Basa kya Mandombe',
+  close: 'Fermer',
 
   handHint: 'Dessinez d’un trait, de gauche à droite — touchez Convertir quand c’est fini.',
   handConvert: 'Convertir en texte',

@@ -41,6 +41,8 @@ export const pt: Strings = {
   basaMauveHint: 'Tecla de pontuação ou diacrítico — a fonte não esclarece que sinal vai aqui',
   basaNote:
     'Transcrito de uma fotografia do teclado físico. TALA, SOBA, MVL | NSK e as teclas lilás têm funções documentadas mas por esclarecer — mostradas inativas em vez de adivinhadas.',
+  basaBoardTitle: 'Basa kya Mandombe',
+  close: 'Fechar',
 
   handHint: 'Desenhe de forma contínua, da esquerda para a direita — toque em Converter no fim.',
   handConvert: 'Converter em texto',
