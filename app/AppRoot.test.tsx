@@ -2,28 +2,26 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppRoot } from './AppRoot';
-import { ConnectionStatus } from './connection';
-import { DocStore } from './docStore';
-import { ProgressStore } from './progressStore';
-import { SettingsStore } from './settingsStore';
-import type { Stores } from './stores';
+import { OPEN_READ_EVENT } from './frame';
+import { RETRY_MS } from './pendingWrites';
+import { createStores, type Stores } from './stores';
+import { pickStrings } from './strings';
 import { MemoryStorage } from './testStorage';
 
+const made: Stores[] = [];
 function stores(kv: MemoryStorage): Stores {
-  return {
-    docs: new DocStore(kv),
-    settings: new SettingsStore(kv),
-    progress: new ProgressStore(kv),
-    conn: new ConnectionStatus(window),
-  };
+  const s = createStores(kv, window);
+  made.push(s);
+  return s;
 }
 
 beforeEach(() => {
-  localStorage.clear();
   window.history.replaceState(null, '', '/');
 });
 afterEach(() => {
   cleanup();
+  for (const s of made.splice(0))
+    for (const store of [s.docs, s.settings, s.progress, s.conn]) store.dispose();
   document.documentElement.removeAttribute('data-theme');
   document.documentElement.removeAttribute('data-eink');
 });
@@ -71,7 +69,7 @@ describe('AppRoot', () => {
   it('velmora:openRead switches to Read', () => {
     render(<AppRoot stores={stores(new MemoryStorage())} />);
     act(() => {
-      window.dispatchEvent(new CustomEvent('velmora:openRead', { detail: 'kua' }));
+      window.dispatchEvent(new CustomEvent(OPEN_READ_EVENT, { detail: 'kua' }));
     });
     expect(shell().getAttribute('data-screen')).toBe('read');
     expect((screen.getByTestId('read-text') as HTMLTextAreaElement).value).toBe('kua');
@@ -107,5 +105,61 @@ describe('AppRoot', () => {
     );
     expect(print).toHaveBeenCalledTimes(1);
     vi.unstubAllGlobals();
+  });
+
+  it('the tab bar flag lives in the settings store and its key', () => {
+    const kv = new MemoryStorage();
+    const s = stores(kv);
+    render(<AppRoot stores={s} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Hide tabs' }));
+    expect(s.settings.tabBarCollapsed).toBe(true);
+    expect(kv.map.get('velmora.tabBarCollapsed')).toBe('true');
+    expect(document.querySelector('.tab-grid')).toBeNull();
+    cleanup();
+    render(<AppRoot stores={stores(kv)} />);
+    expect(screen.getByRole('button', { name: 'Show tabs' })).toBeTruthy();
+  });
+
+  it('a screen that throws shows a short message and a way back to Docs; the documents stay as they were', () => {
+    const kv = new MemoryStorage({ 'velmora.lang': '"fr"' });
+    const L = pickStrings('fr');
+    const s = stores(kv);
+    const storedBefore = kv.map.get('velmora.docs');
+    Object.defineProperty(s.progress, 'prog', {
+      get() {
+        throw new Error('broken record');
+      },
+    });
+    render(<AppRoot stores={s} />);
+    fireEvent.click(screen.getByRole('button', { name: L.settings }));
+    expect(screen.getByRole('alert').textContent).toContain(L.screenFailed);
+    // The frame around the screen still works.
+    expect(document.querySelectorAll('.tab')).toHaveLength(6);
+    fireEvent.click(screen.getByRole('button', { name: L.backToDocs }));
+    expect(shell().getAttribute('data-screen')).toBe('docs');
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(document.querySelectorAll('.doc-card')).toHaveLength(2);
+    expect(kv.map.get('velmora.docs')).toBe(storedBefore);
+    // Opened again, the screen is tried afresh.
+    fireEvent.click(screen.getByRole('button', { name: L.settings }));
+    expect(screen.getByRole('alert')).toBeTruthy();
+  });
+
+  it('a choice that did not reach the storage shows on Settings until it is saved', () => {
+    vi.useFakeTimers();
+    const kv = new MemoryStorage();
+    render(<AppRoot stores={stores(kv)} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Settings' }));
+    expect(screen.queryByTestId('settings-unsaved')).toBeNull();
+    kv.broken = true;
+    fireEvent.click(screen.getByRole('button', { name: 'Dark' }));
+    expect(screen.getByTestId('settings-unsaved').textContent).toBe("Couldn't save");
+    kv.broken = false;
+    act(() => {
+      vi.advanceTimersByTime(RETRY_MS);
+    });
+    expect(screen.queryByTestId('settings-unsaved')).toBeNull();
+    expect(kv.map.get('velmora.theme')).toBe('"dark"');
+    vi.useRealTimers();
   });
 });

@@ -1,14 +1,18 @@
 import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
+import { DeskShell } from '../desk/DeskShell';
 import { DocsScreen } from './DocsScreen';
-import { isPrintShortcut, readHashText, type ScreenId } from './frame';
+import { OPEN_READ_EVENT, isPrintShortcut, readHashText, type ScreenId } from './frame';
 import { InterimWrite } from './InterimWrite';
 import { LearnScreen } from '../learn/LearnScreen';
 import { TraceScreen } from '../learn/TraceScreen';
 import { ReadScreen } from '../read/ReadScreen';
+import { TranslateScreen } from '../read/TranslateScreen';
+import { BooxScreen } from '../write/boox/BooxScreen';
 import type { LearnFocus } from '../learn/quiz';
 import { Placeholder, placeholderTexts } from './Placeholder';
+import { ScreenBoundary } from './ScreenBoundary';
 import { SettingsScreen } from './SettingsScreen';
-import { KEYS, pageStorage, readStored, writeStored } from './storage';
+import { pageStorage } from './storage';
 import { createStores, type Stores } from './stores';
 import { TABLES, pickStrings } from './strings';
 import { TabBar } from './TabBar';
@@ -31,13 +35,11 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
   const [screen, setScreen] = useState<ScreenId>(initialRead !== null ? 'read' : 'docs');
   const [readText, setReadText] = useState<string | null>(initialRead);
   const [learnFocus, setLearnFocus] = useState<LearnFocus | null>(null);
-  const [collapsed, setCollapsed] = useState(() => readStored(KEYS.tabBarCollapsed, false) === true);
   const { docs, progress, conn } = stores;
   const settings = useStore(stores.settings);
   useStore(conn);
   const L = pickStrings(settings.lang);
-  // The desktop workspace takes the wide layout once it exists; until then the narrow frame is
-  // drawn at every width. The flag is kept on the frame for styling.
+  // At least 960 px wide the desktop shell takes the window; below it the narrow frame.
   const wide = useWideLayout();
 
   // Before the first paint, so that a chosen theme or e-ink mode never flashes the default colours.
@@ -61,11 +63,11 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
       e.preventDefault();
       window.print();
     };
-    window.addEventListener('velmora:openRead', onOpenRead);
+    window.addEventListener(OPEN_READ_EVENT, onOpenRead);
     // Capture phase: the shortcut works wherever the focus is, even where a screen keeps its keys.
     window.addEventListener('keydown', onKey, true);
     return () => {
-      window.removeEventListener('velmora:openRead', onOpenRead);
+      window.removeEventListener(OPEN_READ_EVENT, onOpenRead);
       window.removeEventListener('keydown', onKey, true);
     };
   }, []);
@@ -74,22 +76,16 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
     () => () => {
       docs.dispose();
       stores.settings.dispose();
+      progress.dispose();
       conn.dispose();
     },
     [stores],
   );
 
   /** The desktop reader's "Practice in Learn": the zita becomes Learn's focus question. */
-  // eslint-disable-next-line @typescript-eslint/no-unused-vars -- handed to the desktop shell of the wide layout
   const practiceInLearn = (zita: LearnFocus) => {
     setLearnFocus(zita);
     setScreen('learn');
-  };
-
-  const toggleTabs = () => {
-    const next = !collapsed;
-    setCollapsed(next);
-    writeStored(KEYS.tabBarCollapsed, next);
   };
 
   const placeholders = placeholderTexts(L);
@@ -132,6 +128,9 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
     case 'read':
       content = <ReadScreen L={L} initialText={readText} onConsumedInitialText={() => setReadText(null)} />;
       break;
+    case 'translate':
+      content = <TranslateScreen settings={settings} docs={docs} L={L} onOpenInWrite={() => setScreen('write')} />;
+      break;
     case 'trace':
       content = <TraceScreen progress={progress} L={L} />;
       break;
@@ -140,12 +139,33 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
         <LearnScreen progress={progress} L={L} focus={learnFocus} onFocusDone={() => setLearnFocus(null)} />
       );
       break;
+    case 'boox':
+      content = <BooxScreen docs={docs} L={L} onOpenInWrite={() => setScreen('write')} />;
+      break;
     default:
       content = <Placeholder eyebrow={placeholders[screen][0]} title={placeholders[screen][1]} />;
   }
 
+  // The wide layout: the desktop shell takes the window; the other screens show inside it.
+  if (wide) {
+    return (
+      <DeskShell
+        screen={screen}
+        setScreen={setScreen}
+        docs={docs}
+        settings={settings}
+        L={L}
+        onPractice={practiceInLearn}
+        other={
+          <ScreenBoundary key={screen} L={L} onDocs={() => setScreen('docs')}>
+            {content}
+          </ScreenBoundary>
+        }
+      />
+    );
+  }
   return (
-    <div class="app-shell" data-screen={screen} data-wide={wide ? 'true' : undefined}>
+    <div class="app-shell" data-screen={screen}>
       <button
         type="button"
         class="settings-btn no-print"
@@ -154,8 +174,18 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
       >
         <span aria-hidden="true">⚙</span>
       </button>
-      <main class="app-content">{content}</main>
-      <TabBar screen={screen} onScreen={setScreen} collapsed={collapsed} onToggle={toggleTabs} L={L} />
+      <main class="app-content">
+        <ScreenBoundary key={screen} L={L} onDocs={() => setScreen('docs')}>
+          {content}
+        </ScreenBoundary>
+      </main>
+      <TabBar
+        screen={screen}
+        onScreen={setScreen}
+        collapsed={settings.tabBarCollapsed}
+        onToggle={() => settings.toggleTabBarCollapsed()}
+        L={L}
+      />
     </div>
   );
 }

@@ -2,12 +2,9 @@ import type { ComponentChildren } from 'preact';
 import type { DocStore } from './docStore';
 import { packLabel, storageSizeText } from './frame';
 import type { ProgressStore } from './progressStore';
-import type { SettingsStore } from './settingsStore';
+import { INPUT_METHODS, THEMES, type SettingsStore } from './settingsStore';
 import { LANGS, TABLES, type Strings } from './strings';
 import { useStore } from './useStore';
-
-const THEMES = ['system', 'light', 'dark'] as const;
-const INPUT_METHODS = ['grid', 'hand', 'type', 'basa'] as const;
 
 function Section({ id, label, children }: { id: string; label: string; children: ComponentChildren }) {
   return (
@@ -20,9 +17,26 @@ function Section({ id, label, children }: { id: string; label: string; children:
   );
 }
 
-function Choice({ on, wide, onClick, children, extra }: { on: boolean; wide?: boolean; onClick: () => void; children: ComponentChildren; extra?: string }) {
+function Choice({
+  on,
+  wide,
+  onClick,
+  children,
+  extra,
+}: {
+  on: boolean;
+  wide?: boolean;
+  onClick: () => void;
+  children: ComponentChildren;
+  extra?: string;
+}) {
   return (
-    <button type="button" class={`choice${wide ? ' wide' : ''}${extra ? ` ${extra}` : ''}`} aria-pressed={on} onClick={onClick}>
+    <button
+      type="button"
+      class={`choice${wide ? ' wide' : ''}${extra ? ` ${extra}` : ''}`}
+      aria-pressed={on}
+      onClick={onClick}
+    >
       {children}
     </button>
   );
@@ -57,6 +71,11 @@ export function SettingsScreen({
   return (
     <div class="screen settings">
       <h1 class="screen-title">{L.settings}</h1>
+      {(settings.writeFailed || progress.writeFailed) && (
+        <p class="settings-unsaved" role="status" data-testid="settings-unsaved">
+          {L.notSaved}
+        </p>
+      )}
 
       <Section id="set-lang" label={L.language}>
         <div class="choice-grid two">

@@ -5,7 +5,16 @@ import type { Strings } from './strings';
 
 export type ScreenId = 'docs' | 'write' | 'read' | 'learn' | 'trace' | 'translate' | 'boox' | 'settings';
 
-export const SCREENS: readonly ScreenId[] = ['docs', 'write', 'read', 'learn', 'trace', 'translate', 'boox', 'settings'];
+export const SCREENS: readonly ScreenId[] = [
+  'docs',
+  'write',
+  'read',
+  'learn',
+  'trace',
+  'translate',
+  'boox',
+  'settings',
+];
 
 /** The tab bar, in order: the screen and the word whose first two glyphs the tab shows. */
 export const TABS: readonly { key: ScreenId; word: string }[] = [
@@ -16,6 +25,9 @@ export const TABS: readonly { key: ScreenId; word: string }[] = [
   { key: 'trace', word: 'tanga' },
   { key: 'translate', word: 'mbandu' },
 ];
+
+/** The window event that opens the Read screen; its `detail` is the text to read. */
+export const OPEN_READ_EVENT = 'velmora:openRead';
 
 /** Width from which the desktop workspace takes the window. */
 export const WIDE_QUERY = '(min-width: 960px)';
@@ -35,8 +47,12 @@ export function readHashText(hash: string): string | null {
  * Ctrl+P or ⌘+P in either case, never with Alt held. Some key events carry no key at all (form
  * autofill sends such keydown events); they are never the shortcut.
  */
-export function isPrintShortcut(e: Partial<Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey'>>): boolean {
-  return Boolean(e.ctrlKey || e.metaKey) && !e.altKey && typeof e.key === 'string' && e.key.toLowerCase() === 'p';
+export function isPrintShortcut(
+  e: Partial<Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey'>>,
+): boolean {
+  return (
+    Boolean(e.ctrlKey || e.metaKey) && !e.altKey && typeof e.key === 'string' && e.key.toLowerCase() === 'p'
+  );
 }
 
 /** Size of the stored document list as shown in Settings: whole KB, at least 1. */

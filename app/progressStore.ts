@@ -1,5 +1,6 @@
 import { Emitter } from './emitter';
-import { KEYS, pageStorage, readStored, writeStored, type KeyValue } from './storage';
+import { PendingWrites, type PageWindow } from './pendingWrites';
+import { KEYS, pageStorage, readStored, type KeyValue } from './storage';
 
 /** Learning progress, stored whole under `velmora.progress`. */
 export interface Progress {
@@ -27,10 +28,17 @@ export function readProgress(raw: unknown): Progress {
 
 export class ProgressStore extends Emitter {
   prog: Progress;
+  private readonly writes: PendingWrites;
 
-  constructor(private readonly kv: KeyValue | null = pageStorage()) {
+  constructor(kv: KeyValue | null = pageStorage(), win: PageWindow | null = null) {
     super();
     this.prog = readProgress(readStored(KEYS.prog, {}, kv));
+    this.writes = new PendingWrites(kv, win, () => this.emit());
+  }
+
+  /** True while the record has not reached the storage (it is being retried): it must not look saved. */
+  get writeFailed(): boolean {
+    return this.writes.failed;
   }
 
   bumpStreak(correct: boolean): void {
@@ -47,14 +55,18 @@ export class ProgressStore extends Emitter {
   }
 
   reset(): void {
-    writeStored(KEYS.prog, {}, this.kv);
+    this.writes.put(KEYS.prog, {});
     this.prog = { traceI: 0, tPassed: 0, learned: 0, streak: 0 };
     this.emit();
   }
 
   private save(p: Progress): void {
     this.prog = p;
-    writeStored(KEYS.prog, p, this.kv);
+    this.writes.put(KEYS.prog, p);
     this.emit();
+  }
+
+  dispose(): void {
+    this.writes.dispose();
   }
 }

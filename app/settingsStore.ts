@@ -1,5 +1,6 @@
 import { Emitter } from './emitter';
-import { KEYS, pageStorage, readStored, writeStored, type KeyValue } from './storage';
+import { PendingWrites, type PageWindow } from './pendingWrites';
+import { KEYS, pageStorage, readStored, type KeyValue } from './storage';
 import { LANGS, type LangCode } from './strings';
 
 export type ModelState = 'absent' | 'downloading' | 'ready';
@@ -43,15 +44,20 @@ export class SettingsStore extends Emitter {
   theme: string;
   einkMode: boolean;
   writeFontSize: number | null;
+  /** Whether the narrow frame's tab bar is folded away. */
+  tabBarCollapsed: boolean;
   model: ModelState;
   pct = 0;
   private timer: ReturnType<typeof setInterval> | undefined;
+  private readonly writes: PendingWrites;
 
   constructor(
-    private readonly kv: KeyValue | null = pageStorage(),
+    kv: KeyValue | null = pageStorage(),
     private readonly random: () => number = Math.random,
+    win: PageWindow | null = null,
   ) {
     super();
+    this.writes = new PendingWrites(kv, win, () => this.emit());
     this.lang = storedLang(readStored(KEYS.lang, 'en', kv));
     this.kb = storedKb(readStored(KEYS.kb, null, kv));
     this.colorFont = readStored(KEYS.color, false, kv) === true;
@@ -59,7 +65,13 @@ export class SettingsStore extends Emitter {
     this.einkMode = readStored(KEYS.einkMode, false, kv) === true;
     const size = readStored(KEYS.writeFontSize, null, kv);
     this.writeFontSize = typeof size === 'number' && Number.isFinite(size) ? size : null;
+    this.tabBarCollapsed = readStored(KEYS.tabBarCollapsed, false, kv) === true;
     this.model = readStored(KEYS.model, 'absent', kv) === 'ready' ? 'ready' : 'absent';
+  }
+
+  /** True while a choice has not reached the storage (it is being retried): it must not look saved. */
+  get writeFailed(): boolean {
+    return this.writes.failed;
   }
 
   setLang(code: string): void {
@@ -92,6 +104,11 @@ export class SettingsStore extends Emitter {
     this.put(KEYS.einkMode, this.einkMode);
   }
 
+  toggleTabBarCollapsed(): void {
+    this.tabBarCollapsed = !this.tabBarCollapsed;
+    this.put(KEYS.tabBarCollapsed, this.tabBarCollapsed);
+  }
+
   /** Simulated install of the translation pack: progress in random steps, then `ready`. */
   startDownload(): void {
     if (this.model === 'downloading') return;
@@ -104,7 +121,7 @@ export class SettingsStore extends Emitter {
       if (this.pct >= 100) {
         clearInterval(this.timer);
         this.timer = undefined;
-        writeStored(KEYS.model, 'ready', this.kv);
+        this.writes.put(KEYS.model, 'ready');
         this.model = 'ready';
       }
       this.emit();
@@ -114,7 +131,7 @@ export class SettingsStore extends Emitter {
   removeModel(): void {
     clearInterval(this.timer);
     this.timer = undefined;
-    writeStored(KEYS.model, 'absent', this.kv);
+    this.writes.put(KEYS.model, 'absent');
     this.model = 'absent';
     this.pct = 0;
     this.emit();
@@ -122,10 +139,11 @@ export class SettingsStore extends Emitter {
 
   dispose(): void {
     clearInterval(this.timer);
+    this.writes.dispose();
   }
 
   private put(key: string, value: unknown): void {
-    writeStored(key, value, this.kv);
+    this.writes.put(key, value);
     this.emit();
   }
 }

@@ -1,8 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ConnectionStatus } from './connection';
+import { RETRY_MS } from './pendingWrites';
 import { ProgressStore } from './progressStore';
 import { SettingsStore } from './settingsStore';
-import { MemoryStorage } from './testStorage';
+import { FakeWindow, MemoryStorage } from './testStorage';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -50,6 +51,8 @@ describe('settings store', () => {
     ['theme that is not a string', { 'velmora.theme': '{"x":1}' }, { theme: 'system' }],
     ['lang that is not a string', { 'velmora.lang': '[1]' }, { lang: 'en' }],
     ['font size number', { 'velmora.writeFontSize': '30' }, { writeFontSize: 30 }],
+    ['tab bar collapsed', { 'velmora.tabBarCollapsed': 'true' }, { tabBarCollapsed: true }],
+    ['tab bar "yes" is open', { 'velmora.tabBarCollapsed': '"yes"' }, { tabBarCollapsed: false }],
     ['font size text', { 'velmora.writeFontSize': '"big"' }, { writeFontSize: null }],
     [
       'unreadable JSON everywhere',
@@ -72,7 +75,8 @@ describe('settings store', () => {
     s.toggleColorFont();
     s.toggleEinkMode();
     s.toggleEinkMode();
-    expect(calls).toBe(7);
+    s.toggleTabBarCollapsed();
+    expect(calls).toBe(8);
     expect(Object.fromEntries(kv.map)).toEqual({
       'velmora.lang': '"fr"',
       'velmora.kb': '"type"',
@@ -80,6 +84,7 @@ describe('settings store', () => {
       'velmora.writeFontSize': '40',
       'velmora.color': 'true',
       'velmora.einkMode': 'false',
+      'velmora.tabBarCollapsed': 'true',
     });
     s.setWriteFontSize(null);
     expect(kv.map.get('velmora.writeFontSize')).toBe('null');
@@ -152,6 +157,60 @@ describe('progress store', () => {
     expect(p.prog).toEqual({ traceI: 0, tPassed: 0, learned: 0, streak: 0 });
     expect(new ProgressStore(kv).prog).toEqual({ traceI: 0, tPassed: 0, learned: 0, streak: 0 });
   });
+});
+
+describe('failed settings and progress writes', () => {
+  it.each([
+    [
+      'a setting',
+      (kv: MemoryStorage, win: FakeWindow) => new SettingsStore(kv, Math.random, win),
+      (s: SettingsStore | ProgressStore) => (s as SettingsStore).setLang('pt'),
+      'velmora.lang',
+      'pt',
+    ],
+    [
+      'the pack state',
+      (kv: MemoryStorage, win: FakeWindow) => new SettingsStore(kv, Math.random, win),
+      (s: SettingsStore | ProgressStore) => (s as SettingsStore).removeModel(),
+      'velmora.model',
+      'absent',
+    ],
+    [
+      'progress',
+      (kv: MemoryStorage, win: FakeWindow) => new ProgressStore(kv, win),
+      (s: SettingsStore | ProgressStore) => (s as ProgressStore).bumpStreak(true),
+      'velmora.progress',
+      { traceI: 0, tPassed: 0, learned: 1, streak: 1 },
+    ],
+    [
+      'a progress reset',
+      (kv: MemoryStorage, win: FakeWindow) => new ProgressStore(kv, win),
+      (s: SettingsStore | ProgressStore) => (s as ProgressStore).reset(),
+      'velmora.progress',
+      {},
+    ],
+  ] as const)(
+    '%s that did not reach the storage is reported, retried, and then saved',
+    (_name, make, change, key, want) => {
+      const kv = new MemoryStorage();
+      const win = new FakeWindow();
+      const s = make(kv, win);
+      expect(s.writeFailed).toBe(false);
+      kv.broken = true;
+      change(s);
+      expect(s.writeFailed).toBe(true);
+      vi.advanceTimersByTime(RETRY_MS);
+      expect(s.writeFailed).toBe(true);
+      kv.broken = false;
+      let seen = 0;
+      s.subscribe(() => seen++);
+      win.hide();
+      expect(s.writeFailed).toBe(false);
+      expect(kv.json(key)).toEqual(want);
+      expect(seen).toBe(1);
+      s.dispose();
+    },
+  );
 });
 
 describe('connection status', () => {

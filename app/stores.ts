@@ -19,8 +19,8 @@ export interface Stores {
 export function createStores(kv: KeyValue | null, win: Window): Stores {
   return {
     docs: new DocStore(kv, win),
-    settings: new SettingsStore(kv),
-    progress: new ProgressStore(kv),
+    settings: new SettingsStore(kv, Math.random, win),
+    progress: new ProgressStore(kv, win),
     conn: new ConnectionStatus(win),
   };
 }
