@@ -23,6 +23,8 @@ export const en = {
   mazitaWord: 'mazita',
   docsOn: ' documents · saved on this device',
   delete: 'Delete',
+  screenFailed: 'This screen stopped working. Your documents are safe.',
+  backToDocs: 'Back to Docs',
 
   saved: 'Saved',
   image: 'Image',

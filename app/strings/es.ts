@@ -25,6 +25,8 @@ export const es: Strings = {
   mazitaWord: 'mazita',
   docsOn: ' documentos · guardados en este dispositivo',
   delete: 'Eliminar',
+  screenFailed: 'Esta pantalla dejó de funcionar. Tus documentos están a salvo.',
+  backToDocs: 'Volver a Docs',
 
   saved: 'Guardado',
   image: 'Imagen',

@@ -25,6 +25,8 @@ export const fr: Strings = {
   mazitaWord: 'mazita',
   docsOn: ' documents · enregistrés sur cet appareil',
   delete: 'Supprimer',
+  screenFailed: 'Cet écran a cessé de fonctionner. Vos documents sont intacts.',
+  backToDocs: 'Retour aux documents',
 
   saved: 'Enregistré',
   image: 'Image',
@@ -73,7 +75,7 @@ export const fr: Strings = {
   units: [
     ['Bisimba — les cinq voyelles', 'i u e o a, et comment chacune s’accroche au zita'],
     ['Deux famílias, quatre groupes', 'pakundungu · pelekete, chacune une paire en miroir'],
-    ['Tempo — tourner le mvwala', '0° 45° 90° 135° : un quart de tour, un nouveau zita'],
+    ['Tempo — tourner le mvwala', '0° 45° 90° 135° : un huitième de tour, un nouveau zita'],
     ['Rangées Nzanza et mpamba', 'les zita en dehors des quatre tempos'],
   ],
   tableTitle: 'Mazita ma Mandombe',

@@ -25,6 +25,8 @@ export const pt: Strings = {
   mazitaWord: 'mazita',
   docsOn: ' documentos · guardados neste dispositivo',
   delete: 'Eliminar',
+  screenFailed: 'Este ecrã deixou de funcionar. Os seus documentos estão seguros.',
+  backToDocs: 'Voltar aos Docs',
 
   saved: 'Guardado',
   image: 'Imagem',
