@@ -23,9 +23,12 @@
  * - `selected`     index of a token to mark (class `gb-sel`), or null.
  * - `titleOf`      per-token tooltip (for example a reading); pass a stable function (module level or
  *                  useCallback), since a new function redraws every block.
+ * - `readings`     draw each zita as a ruby with its Latin spelling above it (class `gb-reading`).
  * - `onToken`      called with the token's index in the whole text, the token (offsets in the whole
  *                  text) and the click event; one delegated handler, tokens carry `data-i`.
  * - `class`, `id`, `role`, `aria-*`, `data-*`, `style`: put on the outer element.
+ * `tokenIndexAt(layout, element)` gives the whole-text index of the token an event landed on, for
+ * screens that listen to other events (hover) on the outer element.
  * Each token is its own run: a span holding its `g`; `flag` tokens have class `gb-flag`, `lit`
  * tokens `gb-lit`.
  */
@@ -58,6 +61,7 @@ export interface GlyphBlocksProps extends OuterProps {
   tail?: ComponentChildren;
   selected?: number | null;
   titleOf?: (token: GlyphToken) => string | undefined;
+  readings?: boolean;
   onToken?: (index: number, token: GlyphToken, event: MouseEvent) => void;
   class?: string;
 }
@@ -73,6 +77,7 @@ interface BlockProps {
   caret: number;
   selected: number;
   titleOf: ((token: GlyphToken) => string | undefined) | undefined;
+  readings: boolean;
   /** Only the last block draws the tail. */
   tail: ComponentChildren;
   last: boolean;
@@ -97,13 +102,25 @@ export class GlyphBlock extends Component<BlockProps> {
       next.caret !== p.caret ||
       next.selected !== p.selected ||
       next.titleOf !== p.titleOf ||
+      next.readings !== p.readings ||
       next.last !== p.last ||
       (next.last && next.tail !== p.tail) ||
       next.lines !== p.lines
     );
   }
 
-  override render({ block, colorByGroup, eink, caret, selected, titleOf, tail, last, lines }: BlockProps) {
+  override render({
+    block,
+    colorByGroup,
+    eink,
+    caret,
+    selected,
+    titleOf,
+    readings,
+    tail,
+    last,
+    lines,
+  }: BlockProps) {
     const { tokens } = block;
     const out: ComponentChildren[] = [];
     for (let i = 0; i < tokens.length; i++) {
@@ -117,7 +134,14 @@ export class GlyphBlock extends Component<BlockProps> {
           : undefined;
       out.push(
         <span data-i={i} class={cls} style={color ? { color } : undefined} title={titleOf?.(t)}>
-          {t.g}
+          {readings && t.kind === 'zita' ? (
+            <ruby class="gb-reading">
+              {t.g}
+              <rt>{t.latin}</rt>
+            </ruby>
+          ) : (
+            t.g
+          )}
         </span>,
       );
     }
@@ -133,6 +157,15 @@ export class GlyphBlock extends Component<BlockProps> {
   }
 }
 
+/** The whole-text index of the token drawn by `target` (or one of its ancestors), or -1. */
+export function tokenIndexAt(layout: BlockLayout, target: EventTarget | null): number {
+  const span = (target as Element | null)?.closest?.('[data-i]');
+  const key = span?.closest('.gb-block')?.getAttribute('data-key');
+  if (!span || key == null) return -1;
+  const block = layout.blocks.find((b) => b.key === key);
+  return block ? block.tokenStart + Number(span.getAttribute('data-i')) : -1;
+}
+
 export function GlyphBlocks({
   layout,
   colorByGroup = false,
@@ -141,6 +174,7 @@ export function GlyphBlocks({
   tail,
   selected = null,
   titleOf,
+  readings = false,
   onToken,
   class: cls,
   style,
@@ -206,6 +240,7 @@ export function GlyphBlocks({
             caret={inBlock ? caretIndex - b.tokenStart : -1}
             selected={sel}
             titleOf={titleOf}
+            readings={readings}
             tail={i === lastIndex ? tail : undefined}
             last={i === lastIndex}
             lines={Math.max(1, Math.ceil(b.text.length / perLine))}
