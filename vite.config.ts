@@ -1,4 +1,5 @@
 import { existsSync, readFileSync } from 'node:fs';
+import { basename } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import preact from '@preact/preset-vite';
@@ -68,7 +69,8 @@ const offlineCache = VitePWA({
     ],
   },
   workbox: {
-    globPatterns: ['**/*.{html,js,css,png,ttf,woff2,webmanifest}'],
+    // The plugin lists the manifest itself (with its revision); matching it here too listed it twice.
+    globPatterns: ['**/*.{html,js,css,png,ttf,woff2}'],
     navigateFallback: '/index.html',
     skipWaiting: true,
     clientsClaim: true,
@@ -76,13 +78,18 @@ const offlineCache = VitePWA({
   },
 });
 
+// VELMORA_WEB_OUT lets parallel work build into a folder of its own (the default is the one the host packs).
+const outDir = process.env.VELMORA_WEB_OUT ?? `${here}build/web`;
+
 export default defineConfig({
   root: `${here}assets`,
+  // Vite refuses a second build or preview of one project while another runs, keeping its lock under the
+  // cache folder: one cache folder per output folder lets parallel builds and previews run side by side.
+  cacheDir: `${here}node_modules/.vite/${basename(outDir)}`,
   publicDir: `${here}assets/public`,
   plugins: [preact(), glyphFont(), devStyles(), offlineCache],
   build: {
-    // VELMORA_WEB_OUT lets parallel work build into a folder of its own (the default is the one the host packs).
-    outDir: process.env.VELMORA_WEB_OUT ?? `${here}build/web`,
+    outDir,
     emptyOutDir: true,
     target: 'es2022',
   },

@@ -5,10 +5,17 @@ import { describe, expect, it, vi } from 'vitest';
 const source = readFileSync(new URL('../assets/public/registerSW.js', import.meta.url), 'utf8');
 
 function run(protocol: string, register?: () => Promise<unknown>) {
-  const win = Object.assign(new EventTarget(), { location: { protocol } });
+  const target = new EventTarget();
+  const listen = vi.fn(target.addEventListener.bind(target));
+  const win = Object.assign(target, { location: { protocol }, addEventListener: listen });
   const navigator = register ? { serviceWorker: { register: vi.fn(register) } } : {};
   new Function('window', 'navigator', source)(win, navigator);
-  return { win, register: (navigator as { serviceWorker?: { register: ReturnType<typeof vi.fn> } }).serviceWorker?.register };
+  return {
+    win,
+    listen,
+    register: (navigator as { serviceWorker?: { register: ReturnType<typeof vi.fn> } }).serviceWorker
+      ?.register,
+  };
 }
 
 describe('registerSW.js', () => {
@@ -21,11 +28,14 @@ describe('registerSW.js', () => {
     }
   });
 
-  it('registers nothing under another scheme or without worker support', () => {
-    const { win, register } = run('velmora:', () => Promise.resolve());
+  it.each([
+    ["under the desktop host's scheme", 'velmora:', true],
+    ['without worker support', 'http:', false],
+  ])('registers nothing and waits for no load event %s', (_name, protocol, supported) => {
+    const { win, listen, register } = run(protocol, supported ? () => Promise.resolve() : undefined);
     win.dispatchEvent(new Event('load'));
-    expect(register).not.toHaveBeenCalled();
-    expect(() => run('http:').win.dispatchEvent(new Event('load'))).not.toThrow();
+    expect(listen).not.toHaveBeenCalled();
+    if (register) expect(register).not.toHaveBeenCalled();
   });
 
   it('a refused registration is caught, never left unhandled', () => {
