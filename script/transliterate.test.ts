@@ -10,6 +10,12 @@ import {
   transliterate,
   type GlyphToken,
 } from './index';
+import {
+  mixedText,
+  referenceTransliterate,
+  seededRandom,
+  type ReferenceToken,
+} from './transliterate.reference';
 
 const plain = (s: string): number => SYL.get(s)!;
 const coda = (s: string): number => NCODA.get(s)!;
@@ -210,5 +216,71 @@ describe('matching helpers agree with transliterate', () => {
       }
     }
     expect(k).toBe(w.length);
+  });
+});
+
+describe('transliterate agrees with the plain reference reading, token by token', () => {
+  /** Single characters that sit at rule boundaries: codas, breaks, marks, spaces, surrogates. */
+  const UNITS = [
+    ...'abcdefghijklmnopqrstuvwxyzNMKAU',
+    'n',
+    'm',
+    'n',
+    "'",
+    '\u2019',
+    'ç',
+    '\u0301',
+    '\u0327',
+    'ɛ',
+    'Ɔ',
+    'é',
+    'İ',
+    ...'.,!?;:0123',
+    ' ',
+    '\n',
+    '\t',
+    '\u00a0',
+    '\r',
+    '😀',
+    '\ud800',
+  ];
+
+  function unitText(seed: number, length: number): string {
+    const rand = seededRandom(seed);
+    let s = '';
+    while (s.length < length) s += UNITS[rand(UNITS.length)]!;
+    return s;
+  }
+
+  /** The index of the first token where the two readings differ, with both tokens; null when none does. */
+  function firstDifference(text: string) {
+    const ours = transliterate(text).map(({ kind, latin, cp, at }): ReferenceToken => ({
+      kind,
+      latin,
+      cp,
+      at,
+    }));
+    const ref = referenceTransliterate(text);
+    for (let i = 0; i < Math.max(ours.length, ref.length); i++) {
+      if (JSON.stringify(ours[i]) !== JSON.stringify(ref[i])) {
+        return {
+          index: i,
+          source: JSON.stringify(text.slice(Math.max(0, (ref[i] ?? ours[i])!.at - 8)).slice(0, 24)),
+          ours: ours[i],
+          ref: ref[i],
+        };
+      }
+    }
+    return null;
+  }
+
+  it.each([1, 2, 3, 4, 5, 6, 7, 8])('sample words and marks, seed %i', (seed) => {
+    const text = mixedText(4000, seed);
+    expect(firstDifference(text)).toBeNull();
+    expect(referenceTransliterate(text).length).toBeGreaterThan(500);
+  });
+
+  it.each([11, 12, 13, 14, 15, 16, 17, 18])('random characters at rule boundaries, seed %i', (seed) => {
+    expect(firstDifference(unitText(seed, 3000))).toBeNull();
   });
 });
