@@ -7,7 +7,6 @@ import { LearnScreen } from '../learn/LearnScreen';
 import { TraceScreen } from '../learn/TraceScreen';
 import { ReadScreen } from '../read/ReadScreen';
 import { TranslateScreen } from '../read/TranslateScreen';
-import { TranslateScreen } from '../read/TranslateScreen';
 import { BooxScreen } from '../write/boox/BooxScreen';
 import type { LearnFocus } from '../learn/quiz';
 import { Placeholder, placeholderTexts } from './Placeholder';
@@ -128,9 +127,6 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
       break;
     case 'read':
       content = <ReadScreen L={L} initialText={readText} onConsumedInitialText={() => setReadText(null)} />;
-      break;
-    case 'translate':
-      content = <TranslateScreen settings={settings} docs={docs} L={L} onOpenInWrite={() => setScreen('write')} />;
       break;
     case 'translate':
       content = <TranslateScreen settings={settings} docs={docs} L={L} onOpenInWrite={() => setScreen('write')} />;
