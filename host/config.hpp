@@ -1,8 +1,11 @@
 // The program's fixed configuration: identity, window and the origin the page is served from.
-// (The version number lives in host/CMakeLists.txt, for the package and resource files.)
+// The Content-Security-Policy sent with every page (the start page's own meta element) comes from
+// build_info.hpp, which CMake generates. The version is the CMake project's.
 #pragma once
 
 #include <string_view>
+
+#include "build_info.hpp"
 
 namespace velmora {
 
@@ -32,12 +35,5 @@ inline constexpr std::string_view kStartPath = "/index.html";
 // The global the page sees, and the channel it posts to.
 inline constexpr std::string_view kBridgeGlobal = "velmoraHost";
 inline constexpr std::string_view kMessageChannel = "velmora";
-
-// Sent with every page from the asset table. The page's own meta element carries the same policy.
-inline constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self'; font-src 'self' data:; "
-    "img-src 'self' data: blob:; connect-src 'self' data: blob:; media-src 'self' data: blob:; "
-    "worker-src 'self'; manifest-src 'self'; object-src 'none'; base-uri 'self'; form-action "
-    "'none'";
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
 #include "assets.hpp"
+#include "config.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -169,6 +171,24 @@ TEST(AppAssets, EveryEntryDecodesToTheBuiltFile) {
   }
   EXPECT_EQ(packed, onDisk);
   ASSERT_NE(velmora::findAsset(velmora::appAssets, "index.html"), nullptr);
+}
+
+// The policy the host sends with every page is the one the embedded start page declares: the
+// page's meta element and the header must never disagree (a browser enforces both).
+TEST(AppAssets, StartPagePolicyIsTheHeaderTheHostSends) {
+  const Asset* index = velmora::findAsset(velmora::appAssets, "index.html");
+  ASSERT_NE(index, nullptr);
+  const auto bytes = velmora::decodeAsset(*index);
+  ASSERT_TRUE(bytes.has_value());
+  const std::string page(bytes->begin(), bytes->end());
+  const std::regex meta(R"re(http-equiv="Content-Security-Policy"\s+content="([^"]*)")re",
+                        std::regex::icase);
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(page, found, meta)) << "the start page declares no policy";
+  EXPECT_EQ(found[1].str(), velmora::kContentSecurityPolicy);
+  const std::string rest = found.suffix();
+  EXPECT_FALSE(std::regex_search(rest, meta)) << "the start page declares a second policy";
+  EXPECT_NE(velmora::kContentSecurityPolicy.find("default-src 'self'"), std::string_view::npos);
 }
 
 class Packer : public ::testing::Test {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Desktop integration: the desktop entry and AppStream metadata validate; `cmake --install` puts the
-# program, entry, metadata and icons in place; CPack builds a .deb holding them.
-#   desktop.sh SOURCE_DIR BUILD_DIR WORKDIR
+# program, entry, metadata and icons in place; CPack builds a .deb holding them, under the
+# program's version.
+#   desktop.sh SOURCE_DIR BUILD_DIR WORKDIR VERSION
 set -uo pipefail
-src=$1 build=$2 work=$3
+src=$1 build=$2 work=$3 version=$4
 rm -rf "$work" && mkdir -p "$work"
 status=0
 fail() {
@@ -37,7 +38,7 @@ done
 deb=$(find "$work/package" -maxdepth 1 -name '*.deb' | head -n1)
 if [[ -n $deb ]]; then
   [[ $(dpkg-deb -f "$deb" Package) == velmora ]] || fail "package name $(dpkg-deb -f "$deb" Package)"
-  [[ $(dpkg-deb -f "$deb" Version) == 0.8.0 ]] || fail "package version $(dpkg-deb -f "$deb" Version)"
+  [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version $(dpkg-deb -f "$deb" Version)"
   depends=$(dpkg-deb -f "$deb" Depends)
   grep -q 'libwebkit2gtk-4.1-0' <<<"$depends" || fail "depends lacks WebKitGTK: $depends"
   listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
