@@ -3,6 +3,7 @@ import {
   groupStrokes,
   loadRecognizer,
   penStroke,
+  rankCandidates,
   startsNewWord,
   type PenStroke,
   type Point,
@@ -270,6 +271,19 @@ describe('importNote', () => {
     ]);
     // The empty-only file sits at (0, 0), above the others; its stroke reads "d" as its own glyph.
     expect(await texts(bytes)).toEqual([['P', 'd ba d ntu ko']]);
+  });
+
+  it('a group of strokes without points reads as the recogniser ranks one, without drawing it', async () => {
+    const empty = [penStroke([]), penStroke([])];
+    expect(rankCandidates(model, empty).map((c) => c.latin)).toEqual(['d', 'di', 'du', 'de', 'do']);
+    let ranked = 0;
+    const rank = (m: RecognizerModel, g: readonly PenStroke[]) => {
+      ranked++;
+      return rankCandidates(m, g);
+    };
+    const bytes = noteArchive([{ pageUUID: 'P', strokes: [[], [], ...write([['ba']], { x: 900 })] }]);
+    expect((await importNote(bytes, model, { rank })).map((p) => p.text)).toEqual(['d d ba']);
+    expect(ranked).toBe(1);
   });
 
   it('archives without strokes read as no pages or empty pages; unreadable ones fail with a NoteError', async () => {

@@ -159,11 +159,11 @@ function* readLine(
   const groups = groupStrokes(strokes, thresholds);
   const results: GroupResult[] = [];
   for (let i = 0; i < groups.length; i++) {
-    results.push({
-      ranked: rank(model, groups[i]!),
-      pick: 0,
-      spaceBefore: startsNewWord(groups, i, thresholds),
-    });
+    const group = groups[i]!;
+    // A group without ink scores 0 against every glyph, so its ranking is the candidates' first five;
+    // taking them directly keeps a file of many empty strokes cheap.
+    const ranked = group.some((s) => s.points.length > 0) ? rank(model, group) : model.candidates.slice(0, 5);
+    results.push({ ranked, pick: 0, spaceBefore: startsNewWord(groups, i, thresholds) });
     yield;
   }
   return joinPicks(results);
