@@ -220,6 +220,22 @@ describe('menus', () => {
     ).toEqual(on);
   });
 
+  it('plain actions carry no on-state; toggles and choices do', () => {
+    const items = buildMenus(state(), en, 'Ctrl+').flatMap((m) => m.items);
+    expect(items.filter((i) => i.on === undefined).map((i) => i.cmd)).toEqual([
+      'new',
+      'delete',
+      'share',
+      'exportPage',
+      'exportImage',
+      'print',
+      'boox',
+      'larger',
+      'smaller',
+      'solid',
+    ]);
+  });
+
   it('takes its labels from the interface language', () => {
     expect(find(buildMenus(state(), fr, 'Ctrl+'), 'go:read').label).toBe(fr.tabs[2]);
   });

@@ -119,7 +119,8 @@ export interface MenuEntry {
   label: string;
   /** Shortcut hint, display only. */
   key?: string;
-  on: boolean;
+  /** Drawn as on; absent on items that never are (plain actions). */
+  on?: boolean;
 }
 
 export interface MenuModel {
@@ -144,13 +145,13 @@ export function buildMenus(s: ShellState, L: Strings, prefix: string): MenuModel
       id: 'file',
       label: d.menuFile,
       items: [
-        { cmd: 'new', label: L.newDoc, key: hint('N'), on: false },
-        { cmd: 'delete', label: d.deleteDoc, on: false },
-        { cmd: 'share', label: L.share, on: false },
-        { cmd: 'exportPage', label: d.exportPage, on: false },
-        { cmd: 'exportImage', label: d.exportImage, on: false },
-        { cmd: 'print', label: d.print, key: hint('P'), on: false },
-        { cmd: 'boox', label: L.boox, on: false },
+        { cmd: 'new', label: L.newDoc, key: hint('N') },
+        { cmd: 'delete', label: d.deleteDoc },
+        { cmd: 'share', label: L.share },
+        { cmd: 'exportPage', label: d.exportPage },
+        { cmd: 'exportImage', label: d.exportImage },
+        { cmd: 'print', label: d.print, key: hint('P') },
+        { cmd: 'boox', label: L.boox },
       ],
     },
     {
@@ -163,10 +164,10 @@ export function buildMenus(s: ShellState, L: Strings, prefix: string): MenuModel
         { cmd: 'reader', label: d.reader, key: hint('4'), on: s.reader },
         { cmd: 'rail', label: d.documents, key: hint('B'), on: s.prefs.rail },
         { cmd: 'side', label: d.sidePanel, key: hint('J'), on: s.prefs.side },
-        { cmd: 'larger', label: d.larger, key: hint('+'), on: false },
-        { cmd: 'smaller', label: d.smaller, key: hint('\u2212'), on: false },
+        { cmd: 'larger', label: d.larger, key: hint('+') },
+        { cmd: 'smaller', label: d.smaller, key: hint('\u2212') },
         { cmd: 'color', label: d.colorByGroup, on: s.colorFont },
-        { cmd: 'solid', label: d.solid, on: false },
+        { cmd: 'solid', label: d.solid },
       ],
     },
     {

@@ -1,7 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import type { Document } from '../app/docStore';
+import type { BlockLayout } from '../write/blocks';
 import { toGlyphString, transliterate } from '../script';
-import { FactsCache, cutAtCodePoint, docFacts, firstCodePoint, shortDate, sidebarEntries } from './sidebar';
+import {
+  FactsCache,
+  cutAtCodePoint,
+  docFacts,
+  factsOfLayout,
+  firstCodePoint,
+  shortDate,
+  sidebarEntries,
+} from './sidebar';
 
 const UP = Date.UTC(2026, 11, 13, 9, 0, 0);
 const doc = (id: string, title: string, latin: string, up = UP): Document => ({ id, title, latin, up });
@@ -110,9 +119,9 @@ describe('dates', () => {
 describe('the facts cache', () => {
   it('converts a document again only when its text changes', () => {
     const seen: string[] = [];
-    const cache = new FactsCache((latin) => {
+    const cache = new FactsCache((latin, blocks) => {
       seen.push(latin);
-      return docFacts(latin);
+      return factsOfLayout(blocks.layout(latin));
     });
     const others = Array.from({ length: 50 }, (_, i) => doc(`o${i}`, '', `ka ${i}`));
     let cur = doc('c', '', 'b');
@@ -126,6 +135,26 @@ describe('the facts cache', () => {
     expect(seen).toEqual(['ba', 'bal', 'bale']);
   });
 
+  it('the document being edited keeps its block layout: untouched blocks are not converted again', () => {
+    const layouts: BlockLayout[] = [];
+    const cache = new FactsCache((latin, blocks) => {
+      const layout = blocks.layout(latin);
+      layouts.push(layout);
+      return factsOfLayout(layout);
+    });
+    const para = 'mbote mama '.repeat(200) + '\n';
+    let cur = doc('c', '', para.repeat(20));
+    const other = doc('o', '', 'ka');
+    sidebarEntries([cur, other], 'c', '', 'en', cache);
+    cur = { ...cur, latin: cur.latin + 'k' };
+    const [entry] = sidebarEntries([cur, other], 'c', '', 'en', cache);
+    const [before, after] = [layouts[0]!, layouts.at(-1)!];
+    expect(after.blocks.length).toBe(before.blocks.length + 1);
+    expect(after.blocks.slice(0, -1).every((b, i) => b.tokens === before.blocks[i]!.tokens)).toBe(true);
+    expect(entry!.meta.split(' ')[0]).toBe(String(docFacts(cur.latin).zita));
+    expect(docFacts(cur.latin).zita).toBe(20 * 800 + 1);
+  });
+
   it('a search looks at the current title and text after an edit', () => {
     const cache = new FactsCache();
     const d = doc('a', 'one', 'ka');
@@ -136,9 +165,9 @@ describe('the facts cache', () => {
 
   it('forgets deleted documents', () => {
     const seen: string[] = [];
-    const cache = new FactsCache((latin) => {
+    const cache = new FactsCache((latin, blocks) => {
       seen.push(latin);
-      return docFacts(latin);
+      return factsOfLayout(blocks.layout(latin));
     });
     sidebarEntries([doc('a', '', 'x'), doc('b', '', 'y')], 'a', '', 'en', cache);
     sidebarEntries([doc('b', '', 'y')], 'b', '', 'en', cache);

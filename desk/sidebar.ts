@@ -4,7 +4,8 @@
  * keystroke in one document never converts the others again.
  */
 import type { Document } from '../app/docStore';
-import { transliterate } from '../script';
+import { BlockCache, type BlockLayout } from '../write/blocks';
+import { layoutCounts } from './counts';
 
 /** Longest preview, in UTF-16 code units. */
 export const PREVIEW_UNITS = 40;
@@ -41,22 +42,29 @@ export function firstCodePoint(s: string, fallback: string): string {
 }
 
 /**
- * The preview, chip and zita count of a text: glyphs joined, each line break as a space, cut to 40
- * code units. Only the zita count needs the whole text; the glyphs are taken from its start.
+ * The preview, chip and zita count of a laid-out text: glyphs joined, each line break as a space, cut
+ * to 40 code units. Only the first blocks are read for the glyphs; the count is the blocks' sum.
  */
-export function docFacts(latin: string): DocFacts {
+export function factsOfLayout(layout: BlockLayout): DocFacts {
   let glyphs = '';
-  let zita = 0;
-  for (const t of transliterate(latin)) {
-    if (t.kind === 'zita') zita += 1;
-    if (glyphs.length <= PREVIEW_UNITS) glyphs += t.kind === 'nl' ? ' ' : t.g;
+  for (const b of layout.blocks) {
+    for (const t of b.tokens) {
+      glyphs += t.kind === 'nl' ? ' ' : t.g;
+      if (glyphs.length > PREVIEW_UNITS) break;
+    }
+    if (glyphs.length > PREVIEW_UNITS) break;
   }
   const preview = cutAtCodePoint(glyphs, PREVIEW_UNITS);
   return {
     preview: preview === '' ? EMPTY_PREVIEW : preview,
     chip: firstCodePoint(glyphs, EMPTY_CHIP),
-    zita,
+    zita: layoutCounts(layout).zita,
   };
+}
+
+/** The facts of a text laid out afresh. */
+export function docFacts(latin: string): DocFacts {
+  return factsOfLayout(new BlockCache().layout(latin));
 }
 
 /** Whether a document passes the search text (trimmed, lower-cased; empty lets everything pass). */
@@ -64,17 +72,34 @@ export function searchKey(search: string): string {
   return search.trim().toLowerCase();
 }
 
-/** The facts of each document, kept per id as long as its text is unchanged. */
+type Compute = (latin: string, blocks: BlockCache) => DocFacts;
+
+/**
+ * The facts of each document, kept per id as long as its text is unchanged. The document being edited
+ * keeps its block layout, so that typing in it converts only the touched block again.
+ */
 export class FactsCache {
   private readonly byId = new Map<string, { latin: string; facts: DocFacts }>();
   private readonly hayById = new Map<string, { title: string; latin: string; hay: string }>();
+  private liveId: string | null = null;
+  private live = new BlockCache();
 
-  constructor(private readonly compute: (latin: string) => DocFacts = docFacts) {}
+  constructor(private readonly compute: Compute = (latin, blocks) => factsOfLayout(blocks.layout(latin))) {}
 
-  facts(doc: Document): DocFacts {
+  /** `edited` marks the document being edited (the current one): its layout is kept. */
+  facts(doc: Document, edited = false): DocFacts {
     const hit = this.byId.get(doc.id);
     if (hit && hit.latin === doc.latin) return hit.facts;
-    const facts = this.compute(doc.latin);
+    let blocks: BlockCache;
+    if (edited || hit) {
+      // A document being edited: keep its layout from one keystroke to the next.
+      if (this.liveId !== doc.id) {
+        this.liveId = doc.id;
+        this.live = new BlockCache();
+      }
+      blocks = this.live;
+    } else blocks = new BlockCache();
+    const facts = this.compute(doc.latin, blocks);
     this.byId.set(doc.id, { latin: doc.latin, facts });
     return facts;
   }
@@ -135,7 +160,7 @@ export function sidebarEntries(
   const out: SidebarEntry[] = [];
   for (const doc of docs) {
     if (q !== '' && !cache.hay(doc).includes(q)) continue;
-    const f = cache.facts(doc);
+    const f = cache.facts(doc, doc.id === curId);
     out.push({
       doc,
       current: doc.id === curId,

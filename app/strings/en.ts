@@ -175,6 +175,7 @@ export const en = {
     menuGo: 'Go',
     deleteDoc: 'Delete this document',
     deleted: 'Document deleted',
+    docCount: 'Mikanda · ',
     exportImage: 'Export image',
     solid: 'Solid type (3D)',
     print: 'Print',

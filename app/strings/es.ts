@@ -177,6 +177,7 @@ export const es: Strings = {
     menuGo: 'Ir',
     deleteDoc: 'Eliminar este documento',
     deleted: 'Documento eliminado',
+    docCount: 'Mikanda · ',
     exportImage: 'Exportar imagen',
     solid: 'Relieve (3D)',
     print: 'Imprimir',

@@ -177,6 +177,7 @@ export const fr: Strings = {
     menuGo: 'Aller',
     deleteDoc: 'Supprimer ce document',
     deleted: 'Document supprimé',
+    docCount: 'Mikanda · ',
     exportImage: 'Exporter en image',
     solid: 'Relief (3D)',
     print: 'Imprimer',

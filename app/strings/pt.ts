@@ -177,6 +177,7 @@ export const pt: Strings = {
     menuGo: 'Ir',
     deleteDoc: 'Eliminar este documento',
     deleted: 'Documento eliminado',
+    docCount: 'Mikanda · ',
     exportImage: 'Exportar imagem',
     solid: 'Relevo (3D)',
     print: 'Imprimir',

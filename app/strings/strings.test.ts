@@ -24,7 +24,7 @@ const others = LANGS.filter((c) => c !== 'en').map((c) => [c, TABLES[c]] as cons
 
 describe('string tables', () => {
   it('the English table has the listed sizes and list shapes', () => {
-    expect(Object.keys(en.desk)).toHaveLength(82);
+    expect(Object.keys(en.desk)).toHaveLength(83);
     expect(en.tabs).toHaveLength(6);
     expect(en.units).toHaveLength(4);
     for (const u of en.units) expect(u).toHaveLength(2);
