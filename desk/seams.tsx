@@ -5,6 +5,7 @@
  */
 import { useEffect } from 'preact/hooks';
 import type { Strings } from '../app/strings';
+import { buildReadablePage as buildPage } from '../export/readablePage';
 
 export interface OverlayProps {
   title: string;
@@ -13,16 +14,7 @@ export interface OverlayProps {
   L: Strings;
 }
 
-export interface ReaderProps {
-  title: string;
-  latin: string;
-  zoom: number;
-  onZoom: (step: number) => void;
-  colorFont: boolean;
-  onClose: () => void;
-  onPractice: (zita: { g: string; latin: string; cp?: number }) => void;
-  L: Strings;
-}
+export { DeskReader, type ReaderProps } from '../read/DeskReader';
 
 /** The labels of the readable page. */
 export interface ReadablePageLabels {
@@ -30,9 +22,13 @@ export interface ReadablePageLabels {
   footer: string;
 }
 
-/** Builds the readable page (HTML text) of a document; null until the builder exists. */
+/** Builds the readable page (HTML text) of a document, with the app's own glyph font inside. */
 export const buildReadablePage:
-  ((title: string, latin: string, labels: ReadablePageLabels) => string | Promise<string>) | null = null;
+  ((title: string, latin: string, labels: ReadablePageLabels) => string | Promise<string>) | null = (
+  title,
+  latin,
+  labels,
+) => buildPage({ title, latin, labels: { latin: labels.latinSource, footer: labels.footer } });
 
 /** A full-window stand-in with the overlay's name and a way out (Escape or the button). */
 function StandIn({
@@ -81,24 +77,4 @@ export function SolidTypeOverlay({ onClose, L }: OverlayProps) {
 
 export function ReadablePageOverlay({ onClose, L }: OverlayProps) {
   return <StandIn name={L.desk.exportPage} onClose={onClose} L={L} testId="readable-page" />;
-}
-
-/** The reader's stand-in: it fills the editor's place and closes with its button or Escape. */
-export function DeskReader({ title, onClose, L }: ReaderProps) {
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [onClose]);
-  return (
-    <section class="desk-reader-standin" aria-label={L.desk.reader} data-testid="desk-reader">
-      <p class="eyebrow">{L.desk.reader}</p>
-      <h1 class="screen-title">{title || L.untitled}</h1>
-      <button type="button" onClick={onClose}>
-        {L.desk.closeReader}
-      </button>
-    </section>
-  );
 }

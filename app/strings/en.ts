@@ -42,6 +42,9 @@ export const en = {
   basaNote:
     'Transcribed from a photograph of the physical board. TALA, SOBA, MVL | NSK and the mauve keys have documented-but-unresolved functions — shown inert rather than guessed at.',
   basaBoardTitle: 'Basa kya Mandombe',
+  cvvHint: ' + vowel → one zita',
+  bisimbaWord: 'bisimba',
+  threeD: '3D',
   close: 'Close',
 
   handHint: 'Draw continuously, left to right — tap Convert when done.',

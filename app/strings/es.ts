@@ -44,6 +44,9 @@ export const es: Strings = {
   basaNote:
     'Transcrito de una fotografía del teclado físico. TALA, SOBA, MVL | NSK y las teclas malva tienen funciones documentadas pero sin aclarar — se muestran inactivas en lugar de adivinarlas.',
   basaBoardTitle: 'Basa kya Mandombe',
+  cvvHint: ' + vocal → un zita',
+  bisimbaWord: 'bisimba',
+  threeD: '3D',
   close: 'Cerrar',
 
   handHint: 'Dibuja de forma continua, de izquierda a derecha — toca Convertir al terminar.',

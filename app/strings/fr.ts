@@ -44,6 +44,9 @@ export const fr: Strings = {
   basaNote:
     'Transcrit d’une photographie du clavier physique. TALA, SOBA, MVL | NSK et les touches mauves ont des fonctions décrites mais non élucidées — montrées inactives plutôt que devinées.',
   basaBoardTitle: 'Basa kya Mandombe',
+  cvvHint: ' + voyelle → un zita',
+  bisimbaWord: 'bisimba',
+  threeD: '3D',
   close: 'Fermer',
 
   handHint: 'Dessinez d’un trait, de gauche à droite — touchez Convertir quand c’est fini.',

@@ -44,6 +44,9 @@ export const pt: Strings = {
   basaNote:
     'Transcrito de uma fotografia do teclado físico. TALA, SOBA, MVL | NSK e as teclas lilás têm funções documentadas mas por esclarecer — mostradas inativas em vez de adivinhadas.',
   basaBoardTitle: 'Basa kya Mandombe',
+  cvvHint: ' + vogal → um zita',
+  bisimbaWord: 'bisimba',
+  threeD: '3D',
   close: 'Fechar',
 
   handHint: 'Desenhe de forma contínua, da esquerda para a direita — toque em Converter no fim.',

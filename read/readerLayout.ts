@@ -1,0 +1,129 @@
+/**
+ * The desktop reader's page arithmetic, keys and tooltip placement: the text flows into columns of the
+ * area's height; a page holds one column (two from 1000 px) and page p starts at p × (W + gap).
+ */
+import { GROUPS, placeOf, type GlyphToken } from '../script';
+
+export const COLUMN_GAP = 72;
+export const TWO_COLUMNS_FROM = 1000;
+export const HOVER_MS = 260;
+/** A zita whose top is closer than this to the window's top gets its tooltip below it. */
+export const TOOLTIP_FLIP_PX = 150;
+export const TOOLTIP_GAP = 8;
+
+export function columnsPerPage(width: number): 1 | 2 {
+  return width >= TWO_COLUMNS_FROM ? 2 : 1;
+}
+
+export function columnWidth(width: number): number {
+  return columnsPerPage(width) === 2 ? (width - COLUMN_GAP) / 2 : width;
+}
+
+/** Where page `page` begins, in px from the start of the first column. */
+export function pageOffset(page: number, width: number): number {
+  return page * (width + COLUMN_GAP);
+}
+
+/**
+ * Pages needed for a text whose last element begins `lastLeft` px right of the first column's start.
+ * The column holding it is found from its left edge, not from the overall width: a long word may reach
+ * past its column, and a rounded scroll width may land on the next page.
+ */
+export function pageCount(lastLeft: number, width: number): number {
+  if (!(width > 0) || !Number.isFinite(lastLeft) || lastLeft < 0) return 1;
+  const column = Math.floor((lastLeft + 0.5) / (columnWidth(width) + COLUMN_GAP));
+  return Math.max(1, Math.ceil((column + 1) / columnsPerPage(width)));
+}
+
+/** The page shown: the requested one, or the last when there are fewer pages now. */
+export function shownPage(requested: number, count: number): number {
+  return Math.max(0, Math.min(requested, count - 1));
+}
+
+export type ReaderKeyAction = 'next' | 'prev' | 'first' | 'last' | 'close';
+
+export interface ReaderKey {
+  key: string;
+  shiftKey: boolean;
+  ctrlKey: boolean;
+  altKey: boolean;
+  metaKey: boolean;
+}
+
+/**
+ * What a key does in the reader, or null. `onControl` says the key went to a focused control of its own
+ * (a button, a switch): Space then presses that control instead of turning the page.
+ */
+export function readerKeyAction(e: ReaderKey, onControl = false): ReaderKeyAction | null {
+  if (e.ctrlKey || e.altKey || e.metaKey) return null;
+  switch (e.key) {
+    case 'ArrowRight':
+    case 'PageDown':
+      return 'next';
+    case 'ArrowLeft':
+    case 'PageUp':
+      return 'prev';
+    case ' ':
+    case 'Spacebar':
+      if (onControl) return null;
+      return e.shiftKey ? 'prev' : 'next';
+    case 'Home':
+      return 'first';
+    case 'End':
+      return 'last';
+    case 'Escape':
+      return 'close';
+    default:
+      return null;
+  }
+}
+
+/** The requested page after an action on the page shown (`close` leaves it). */
+export function turnPage(action: ReaderKeyAction, shown: number, count: number): number {
+  switch (action) {
+    case 'next':
+      return shownPage(shown + 1, count);
+    case 'prev':
+      return shownPage(shown - 1, count);
+    case 'first':
+      return 0;
+    case 'last':
+      return count - 1;
+    default:
+      return shown;
+  }
+}
+
+/** A tooltip belongs to one layout; any change of size, readings, width or text hides it. */
+export function layoutKey(zoom: number, readings: boolean, width: number, textLength: number): string {
+  return `${zoom}|${readings}|${width}|${textLength}`;
+}
+
+export function readingSize(zoom: number): number {
+  return Math.max(9, Math.round(zoom * 0.3));
+}
+
+export interface Box {
+  left: number;
+  right: number;
+  top: number;
+  bottom: number;
+}
+
+/** Where the tooltip goes: centred on the box, above it unless the box is near the window's top. */
+export function tooltipPlace(box: Box): { x: number; y: number; below: boolean } {
+  const x = (box.left + box.right) / 2;
+  return box.top < TOOLTIP_FLIP_PX
+    ? { x, y: box.bottom + TOOLTIP_GAP, below: true }
+    : { x, y: box.top - TOOLTIP_GAP, below: false };
+}
+
+/** The tooltip's second line: group · família, and the nasal coda when folded; empty when unplaced. */
+export function zitaDetails(token: GlyphToken, codaLabel: string): string {
+  const place = placeOf(token.cp);
+  if (!place) return '';
+  const group = GROUPS[place.group]!;
+  const parts = [group.n, group.fam];
+  if (token.coda) parts.push(codaLabel);
+  return parts.join(' · ');
+}
