@@ -23,7 +23,8 @@
  * - `selected`     index of a token to mark (class `gb-sel`), or null.
  * - `titleOf`      per-token tooltip (for example a reading); pass a stable function (module level or
  *                  useCallback), since a new function redraws every block.
- * - `readings`     draw each zita as a ruby with its Latin spelling above it (class `gb-reading`).
+ * - `readings`     write each zita's Latin spelling above it (class `gb-reading`, the text in `data-r`;
+ *                  the outer element's line height must leave room for it).
  * - `onToken`      called with the token's index in the whole text, the token (offsets in the whole
  *                  text) and the click event; one delegated handler, tokens carry `data-i`.
  * - `class`, `id`, `role`, `aria-*`, `data-*`, `style`: put on the outer element.
@@ -132,16 +133,19 @@ export class GlyphBlock extends Component<BlockProps> {
         colorByGroup && t.hue !== undefined && t.kind !== 'flag' && t.kind !== 'lit'
           ? groupInk(t.hue, eink)
           : undefined;
+      // A reading is drawn by the style sheet from data-r, above the glyph, so it never changes where
+      // lines break.
+      const reading = readings && t.kind === 'zita';
+      if (reading) cls = cls ? `${cls} gb-reading` : 'gb-reading';
       out.push(
-        <span data-i={i} class={cls} style={color ? { color } : undefined} title={titleOf?.(t)}>
-          {readings && t.kind === 'zita' ? (
-            <ruby class="gb-reading">
-              {t.g}
-              <rt>{t.latin}</rt>
-            </ruby>
-          ) : (
-            t.g
-          )}
+        <span
+          data-i={i}
+          data-r={reading ? t.latin : undefined}
+          class={cls}
+          style={color ? { color } : undefined}
+          title={titleOf?.(t)}
+        >
+          {t.g}
         </span>,
       );
     }
