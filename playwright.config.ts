@@ -15,6 +15,8 @@ export default defineConfig({
   timeout: 30000,
   use: {
     baseURL: `http://127.0.0.1:${port}`,
+    // The narrow frame (a phone); tests of the desktop workspace set a wide window themselves.
+    viewport: { width: 390, height: 844 },
     launchOptions: {
       executablePath: chromium,
       args: [

@@ -30,10 +30,14 @@ test.describe('documents', () => {
     await page.addInitScript(() => {
       const seen: string[] = [];
       (window as unknown as { cspViolations: string[] }).cspViolations = seen;
-      document.addEventListener('securitypolicyviolation', (e) => seen.push(`${e.violatedDirective} ${e.blockedURI}`));
+      document.addEventListener('securitypolicyviolation', (e) =>
+        seen.push(`${e.violatedDirective} ${e.blockedURI}`),
+      );
     });
     await page.goto('/');
-    expect(await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content')).toContain("script-src 'self'");
+    expect(
+      await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content'),
+    ).toContain("script-src 'self'");
     await expect(cards(page)).toHaveCount(2);
     // The start page's one element, #root, holds the app.
     await expect(page.locator('body > #root > .app-shell')).toHaveCount(1);
@@ -48,7 +52,9 @@ test.describe('documents', () => {
     await expect(page.locator('.write-title')).toHaveValue('Umuntu ngumuntu ngabantu');
     await expect(page.locator('.tab[data-tab="write"]')).toHaveAttribute('aria-current', 'page');
     expect(errors).toEqual([]);
-    expect(await page.evaluate(() => (window as unknown as { cspViolations: string[] }).cspViolations)).toEqual([]);
+    expect(
+      await page.evaluate(() => (window as unknown as { cspViolations: string[] }).cspViolations),
+    ).toEqual([]);
   });
 
   test('without the glyph font the page still works, in the serif fallback', async ({ page }) => {
@@ -143,7 +149,12 @@ test.describe('documents', () => {
     await page.goto('/');
     await expect(cards(page)).toHaveCount(2);
     await expect(page.locator('.tab-grid')).toBeVisible();
-    expect(await page.evaluate(() => [document.documentElement.getAttribute('data-theme'), document.documentElement.getAttribute('data-eink')])).toEqual([null, null]);
+    expect(
+      await page.evaluate(() => [
+        document.documentElement.getAttribute('data-theme'),
+        document.documentElement.getAttribute('data-eink'),
+      ]),
+    ).toEqual([null, null]);
     await page.getByRole('button', { name: 'Settings' }).click();
     for (const name of ['English', 'System', 'Two-tap grid']) {
       await expect(page.getByRole('button', { name, exact: true })).toHaveAttribute('aria-pressed', 'true');
@@ -191,7 +202,9 @@ test.describe('frame', () => {
       page.evaluate(() =>
         [...document.querySelectorAll('body *')]
           .filter((el) => (el as HTMLElement).offsetParent !== null || el.tagName === 'BODY')
-          .flatMap((el) => [...el.childNodes].filter((n) => n.nodeType === 3).map((n) => (n.textContent ?? '').trim()))
+          .flatMap((el) =>
+            [...el.childNodes].filter((n) => n.nodeType === 3).map((n) => (n.textContent ?? '').trim()),
+          )
           .filter((t) => t !== ''),
       );
     const before = await leaves();
@@ -222,8 +235,13 @@ test.describe('frame', () => {
     await expect.poll(bodyBg).toBe(dark);
     await page.getByRole('button', { name: 'E-ink mode' }).click();
     await expect(html).toHaveAttribute('data-eink', 'on');
-    await expect.poll(() => page.locator('.about').evaluate((el) => getComputedStyle(el).fontWeight)).toBe('600');
-    const stroke = await page.locator('.tab-glyphs').first().evaluate((el) => getComputedStyle(el).webkitTextStrokeWidth);
+    await expect
+      .poll(() => page.locator('.about').evaluate((el) => getComputedStyle(el).fontWeight))
+      .toBe('600');
+    const stroke = await page
+      .locator('.tab-glyphs')
+      .first()
+      .evaluate((el) => getComputedStyle(el).webkitTextStrokeWidth);
     expect(stroke).toBe('0.5px');
     await page.reload();
     await expect(html).toHaveAttribute('data-theme', 'dark');
@@ -241,17 +259,23 @@ test.describe('frame', () => {
     await expect.poll(bodyBg).toBe(light);
   });
 
-  test('the wide-layout flag follows the window width; the narrow frame is drawn at both', async ({ page }) => {
+  test('from 960 px the desktop shell takes the window, below it the narrow frame; the screen is kept', async ({
+    page,
+  }) => {
     await page.setViewportSize({ width: 1280, height: 840 });
     await page.goto('/');
-    const shell = page.locator('.app-shell');
-    await expect(shell).toHaveAttribute('data-wide', 'true');
-    await page.locator('.tab[data-tab="learn"]').click();
+    const desk = page.locator('.desk-shell');
+    const narrow = page.locator('.app-shell');
+    await expect(desk).toBeVisible();
+    await expect(narrow).toHaveCount(0);
     await page.setViewportSize({ width: 959, height: 840 });
-    await expect(shell).not.toHaveAttribute('data-wide');
-    await expect(shell).toHaveAttribute('data-screen', 'learn');
+    await expect(narrow).toBeVisible();
+    await expect(desk).toHaveCount(0);
+    await page.locator('.tab[data-tab="learn"]').click();
     await page.setViewportSize({ width: 960, height: 840 });
-    await expect(shell).toHaveAttribute('data-wide', 'true');
+    await expect(desk).toHaveAttribute('data-screen', 'learn');
+    await page.setViewportSize({ width: 959, height: 840 });
+    await expect(narrow).toHaveAttribute('data-screen', 'learn');
     await expect(page.locator('.tab-grid')).toBeVisible();
   });
 
@@ -272,7 +296,10 @@ test.describe('frame', () => {
     });
     await page.goto('/');
     await expect(page.locator('.doc-card')).toHaveCount(2);
-    expect(await page.evaluate(() => (window as unknown as { firstDraw: unknown }).firstDraw)).toEqual(['dark', 'on']);
+    expect(await page.evaluate(() => (window as unknown as { firstDraw: unknown }).firstDraw)).toEqual([
+      'dark',
+      'on',
+    ]);
   });
 
   test('#read= opens Read with the decoded text and clears the hash', async ({ page }) => {
@@ -299,7 +326,9 @@ test.describe('frame', () => {
     await expect(page.getByTestId('read-text')).toHaveValue('mbote');
   });
 
-  test('Ctrl+P and Ctrl+Shift+P open printing; tab bar and settings button do not print', async ({ page }) => {
+  test('Ctrl+P and Ctrl+Shift+P open printing; tab bar and settings button do not print', async ({
+    page,
+  }) => {
     await page.addInitScript(() => {
       (window as unknown as { printed: number }).printed = 0;
       window.print = () => {
