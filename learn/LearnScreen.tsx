@@ -126,7 +126,7 @@ function Quiz({
       <button
         type="button"
         class={`learn-next${chosen !== null ? ' on' : ''}`}
-        aria-disabled={chosen === null}
+        disabled={chosen === null}
         onClick={next}
       >
         {chosen !== null ? L.nextZita : L.tapAnswer}
