@@ -188,6 +188,7 @@ export function* importWork(
     const page = pages.get(f.pageUUID);
     if (page) page.push(placed);
     else pages.set(f.pageUUID, [placed]);
+    yield;
   }
   const out: PageText[] = [];
   for (const [pageUUID, placed] of pages) {
