@@ -1,0 +1,209 @@
+import { expect, test, type Page } from '@playwright/test';
+
+// The desktop reader and the readable page, at the desktop window's size.
+test.use({ viewport: { width: 1280, height: 840 } });
+
+const WORDS = ['mbote', 'kiadi', 'nzambi', 'kuenda', 'longa', 'matondo', 'nsangu', 'kanda', 'ntoto', 'mvula'];
+
+/** A text of `n` words with a line break now and then. */
+function text(n: number): string {
+  let t = '';
+  for (let i = 0; i < n; i++) t += WORDS[(i * 7) % WORDS.length] + (i % 23 === 22 ? '\n' : ' ');
+  return t.trimEnd();
+}
+
+async function openReader(page: Page, latin: string, title = 'A long letter') {
+  await page.addInitScript(
+    ([latin, title]) => {
+      if (!localStorage.getItem('velmora.docs'))
+        localStorage.setItem('velmora.docs', JSON.stringify([{ id: 'd1', title, latin, up: Date.now() }]));
+    },
+    [latin, title],
+  );
+  await page.goto('/');
+  await page.evaluate(() => document.fonts.load('32px MandombeSingle', '\ue4b0'));
+  await page.keyboard.press('Control+4');
+  await expect(page.getByTestId('desk-reader')).toBeVisible();
+}
+
+const counter = (page: Page) => page.getByTestId('reader-page');
+
+/** The page counter's shown page and count, once it has settled. */
+async function pages(page: Page): Promise<[number, number]> {
+  const t = (await counter(page).textContent()) ?? '';
+  const [a, b] = t.split('/').map((s) => Number(s.trim()));
+  return [a!, b!];
+}
+
+test('pages turn by key and by the edges, and Escape closes', async ({ page }) => {
+  test.setTimeout(90000);
+  await openReader(page, text(1200));
+  await expect(counter(page)).not.toHaveText('1 / 1');
+  const [, count] = await pages(page);
+  expect(count).toBeGreaterThan(3);
+
+  await page.keyboard.press('ArrowRight');
+  await expect(counter(page)).toHaveText(`2 / ${count}`);
+  await page.keyboard.press(' ');
+  await expect(counter(page)).toHaveText(`3 / ${count}`);
+  await page.keyboard.press('Shift+ ');
+  await expect(counter(page)).toHaveText(`2 / ${count}`);
+  await page.keyboard.press('Control+ArrowRight');
+  await expect(counter(page)).toHaveText(`2 / ${count}`);
+  await page.keyboard.press('End');
+  await expect(counter(page)).toHaveText(`${count} / ${count}`);
+  await page.keyboard.press('PageDown');
+  await expect(counter(page)).toHaveText(`${count} / ${count}`);
+  await page.keyboard.press('Home');
+  await expect(counter(page)).toHaveText(`1 / ${count}`);
+
+  await page.locator('.desk-reader-edge.right').click();
+  await expect(counter(page)).toHaveText(`2 / ${count}`);
+  await page.locator('.desk-reader-edge.left').click();
+  await expect(counter(page)).toHaveText(`1 / ${count}`);
+  // No previous page: the left edge does nothing.
+  await page.locator('.desk-reader-edge.left').click();
+  await expect(counter(page)).toHaveText(`1 / ${count}`);
+
+  // A page turn moves the text by a transform; the text is not laid out again.
+  const before = await page.locator('.desk-reader-flow').evaluate((el) => el.childElementCount);
+  await page.keyboard.press('ArrowRight');
+  const transform = await page.locator('.desk-reader-flow').evaluate((el) => getComputedStyle(el).transform);
+  expect(transform).not.toBe('none');
+  expect(await page.locator('.desk-reader-flow').evaluate((el) => el.childElementCount)).toBe(before);
+
+  // Space on a focused button presses it rather than turning the page.
+  await page.getByRole('switch').focus();
+  const [shown] = await pages(page);
+  await page.keyboard.press(' ');
+  await expect(page.getByRole('switch')).toHaveAttribute('aria-checked', 'true');
+  await expect(counter(page)).toHaveText(new RegExp(`^${shown} / `));
+
+  await page.keyboard.press('Escape');
+  await expect(page.getByTestId('desk-reader')).toHaveCount(0);
+});
+
+test('a reading shows on hover after the delay, pins on click, and offers practice', async ({ page }) => {
+  await openReader(page, text(60));
+  const zita = page.locator('.desk-reader-flow [data-i]').first();
+  await expect(zita).toBeVisible();
+  const box = (await zita.boundingBox())!;
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  const tip = page.locator('.desk-reader-tip');
+  await expect(tip).toBeVisible();
+  await expect(tip).toContainText('mbo');
+  await expect(tip).not.toHaveClass(/pinned/);
+  // Above the zita, unless the zita is less than 150 px from the window's top.
+  const tb = (await tip.boundingBox())!;
+  if (box.y >= 150) expect(tb.y + tb.height).toBeLessThanOrEqual(box.y);
+  else expect(tb.y).toBeGreaterThanOrEqual(box.y + box.height);
+
+  await page.mouse.move(5, 5);
+  await expect(tip).toHaveCount(0);
+
+  await zita.click();
+  await expect(tip).toHaveClass(/pinned/);
+  await page.mouse.move(5, 5);
+  await expect(tip).toBeVisible();
+  // Any change of zoom hides a pinned reading.
+  await page.getByRole('button', { name: 'Larger' }).click();
+  await expect(tip).toHaveCount(0);
+  await expect(page.locator('.desk-reader-zoom')).toHaveText(/36px|32px/);
+
+  await page.locator('.desk-reader-flow [data-i]').first().click();
+  await page.getByRole('button', { name: /Practice in Learn/ }).click();
+  await expect(page.getByTestId('desk-reader')).toHaveCount(0);
+});
+
+test('readings are written above the zitas without changing where lines break', async ({ page }) => {
+  await openReader(page, text(300));
+  await page.getByRole('switch').click();
+  const overflow = await page.locator('.desk-reader-flow').evaluate((flow) => {
+    const fr = flow.getBoundingClientRect();
+    const columns = getComputedStyle(flow).columnCount === '2' ? 2 : 1;
+    const colW = (fr.width - 72 * (columns - 1)) / columns;
+    const pitch = colW + 72;
+    let worst = 0;
+    for (const s of flow.querySelectorAll<HTMLElement>('[data-i]')) {
+      if (s.textContent === ' ' || s.textContent === '\n') continue;
+      const r = s.getBoundingClientRect();
+      const x = r.left - fr.left;
+      const col = Math.floor((x + 0.5) / pitch);
+      worst = Math.max(worst, r.right - fr.left - (col * pitch + colW));
+    }
+    return worst;
+  });
+  expect(overflow).toBeLessThanOrEqual(1);
+  const reading = await page
+    .locator('.desk-reader-flow .gb-reading')
+    .first()
+    .evaluate((el) => getComputedStyle(el, '::before').content);
+  expect(reading).toBe('"mbo"');
+});
+
+for (const height of [620, 840, 1100]) {
+  test(`at the last page nothing is hidden (window ${height} px tall)`, async ({ page }) => {
+    test.setTimeout(90000);
+    await page.setViewportSize({ width: 1280, height });
+    await openReader(page, text(1800));
+    await expect(counter(page)).not.toHaveText('1 / 1');
+    await page.keyboard.press('End');
+    const [shown, count] = await pages(page);
+    expect(shown).toBe(count);
+    // Every token lies inside one of the pages: at the last page, the last token is in view.
+    const inView = await page.locator('.desk-reader-area').evaluate((area) => {
+      const ar = area.getBoundingClientRect();
+      const flow = area.querySelector('.desk-reader-flow')!;
+      const last = flow.lastElementChild!.lastElementChild!.getBoundingClientRect();
+      return (
+        last.left >= ar.left - 1 &&
+        last.left < ar.right &&
+        last.top >= ar.top - 1 &&
+        last.bottom <= ar.bottom + 1
+      );
+    });
+    expect(inView).toBe(true);
+  });
+}
+
+test('an empty document shows the hint and one page', async ({ page }) => {
+  await openReader(page, text(10));
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Control+n');
+  await page.keyboard.press('Control+4');
+  await expect(page.getByText('Nothing to read yet — write something first.')).toBeVisible();
+  await expect(counter(page)).toHaveText('1 / 1');
+  await page.keyboard.press('ArrowRight');
+  await expect(counter(page)).toHaveText('1 / 1');
+});
+
+test('File → Export readable page gives one HTML file that draws the glyph font on its own', async ({
+  page,
+  browser,
+}) => {
+  await openReader(page, "Mbote, ku'a!\nhe 7 😀", 'Mbote & "salut"');
+  await page.keyboard.press('Escape');
+  await page.getByRole('button', { name: 'File' }).click();
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.getByRole('menuitem', { name: /Export readable page/ }).click(),
+  ]);
+  expect(download.suggestedFilename()).toMatch(/\.html$/);
+  const path = await download.path();
+  const html = (await import('node:fs')).readFileSync(path, 'utf8');
+  expect(html).toContain('<title>Mbote &amp; &quot;salut&quot;</title>');
+
+  // Opened alone, with no network: the font comes from inside the file.
+  const context = await browser.newContext({ offline: true });
+  const alone = await context.newPage();
+  await alone.setContent(html);
+  const drawn = await alone.evaluate(async () => {
+    await document.fonts.load('34px MandombeSingle', '\ue4b0');
+    // check() is also true when no face matches at all, so the face itself must be there and loaded.
+    const face = [...document.fonts].find((f) => f.family.replace(/"/g, '') === 'MandombeSingle');
+    return face?.status === 'loaded' && document.fonts.check('34px MandombeSingle', '\ue4b0');
+  });
+  expect(drawn).toBe(true);
+  await expect(alone.locator('.glyphs')).toContainText('😀');
+  await context.close();
+});
