@@ -93,7 +93,6 @@ export function SolidType({ title, latin, L, onClose }: SolidTypeProps) {
     const stage = document.createElement(STAGE_TAG) as ThreeDStage;
     stage.texts = stageTexts(L);
     stage.setAttribute('name', exportBaseName(title));
-    stage.classList.add('solid-stage');
     host.current!.append(stage);
     stageRef.current = stage;
     let closed = false;
@@ -134,10 +133,13 @@ export function SolidType({ title, latin, L, onClose }: SolidTypeProps) {
   }, [glyphs]);
 
   const onDepth = (e: Event) => {
-    setDepth(clampDepth(Number((e.currentTarget as HTMLInputElement).value)));
+    const d = clampDepth(Number((e.currentTarget as HTMLInputElement).value));
+    wanted.current = { ...wanted.current, depth: d };
+    setDepth(d);
     scheduleBuild();
   };
   const onFinish = (key: FinishKey) => {
+    wanted.current = { ...wanted.current, finish: key };
     setFinish(key);
     builderRef.current?.setFinish(key);
     stageRef.current?.redraw();

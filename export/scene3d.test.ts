@@ -1,5 +1,9 @@
 // @vitest-environment happy-dom
 // (the glTF exporter reads its result through FileReader)
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { validateBytes } from 'gltf-validator';
 import { describe, expect, it } from 'vitest';
 import { toGlyphString } from '../script';
@@ -43,6 +47,25 @@ describe('exportModel', () => {
     expect([...used]).toEqual(['mandombe_brass']);
     expect([...used].every((u) => defined.has(u))).toBe(true);
     expect(obj).toMatch(/^o zita_01$/m);
+  });
+
+  it('assimp loads the OBJ with its material, under the numbered names the desktop saver gives', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'velmora-obj-'));
+    // The plain names are taken: the saver writes "name (2).ext" and reports that path.
+    const save = async (name: string, blob: Blob): Promise<SaveResult> => {
+      const path = join(dir, name.replace(/\.(\w+)$/, ' (2).$1'));
+      writeFileSync(path, new Uint8Array(await blob.arrayBuffer()));
+      return { ok: true, path };
+    };
+    const result = await exportModel('obj', group, 'Mbote_mama', save);
+    const info = execFileSync('assimp', ['info', result.path!, '-v'], {
+      encoding: 'utf8',
+      maxBuffer: 1 << 26,
+    });
+    const named = info.slice(info.indexOf('Named Materials:'));
+    expect(named).toContain("'mandombe_brass'");
+    expect(named).not.toContain('DefaultMaterial');
+    expect(info).toMatch(/Meshes:\s+4\b/);
   });
 
   it('in a browser (no path) the OBJ names the MTL by its base name', async () => {

@@ -141,7 +141,9 @@ export function createScene(host: HTMLElement, options: SceneOptions): StageScen
         ground.position.y = box.min.y;
         const sphere = box.getBoundingSphere(new Sphere());
         const r = Math.max(sphere.radius, 1e-3);
-        const distance = (r / Math.tan(((FOV / 2) * Math.PI) / 180)) * 1.35;
+        // Fit the sphere in the narrower of the two fields of view (a portrait window is narrow across).
+        const half = Math.tan(((FOV / 2) * Math.PI) / 180);
+        const distance = (r / Math.min(half, half * camera.aspect)) * 1.35;
         camera.position.copy(sphere.center).addScaledVector(FRAME_DIRECTION, distance);
         camera.near = Math.max(distance / 100, 0.01);
         camera.far = distance * 100;
