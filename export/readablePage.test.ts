@@ -45,7 +45,10 @@ describe('readable page', () => {
       'empty title',
       '',
       'ka',
-      (h: string) => expect(h).toContain('<title>Velmora</title>') && expect(h).toContain('<h1>Velmora</h1>'),
+      (h: string) => {
+        expect(h).toContain('<title>Velmora</title>');
+        expect(h).toContain('<h1>Velmora</h1>');
+      },
     ],
     [
       'entities, ampersand first, apostrophe kept',

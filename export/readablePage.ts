@@ -23,28 +23,15 @@ export interface ReadablePageInput {
   labels: ReadablePageLabels;
 }
 
-const B64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+/** Bytes per chunk: a multiple of 3, so no chunk but the last ends in padding. */
+const CHUNK = 32766;
 
-/** Plain Base64 (standard alphabet, "=" padding, no line breaks), built in chunks of whole triplets. */
+/** Plain Base64 (standard alphabet, "=" padding, no line breaks) of the whole byte array. */
 export function base64(bytes: Uint8Array): string {
   const parts: string[] = [];
-  const CHUNK = 32768 - (32768 % 3);
   for (let start = 0; start < bytes.length; start += CHUNK) {
-    const end = Math.min(start + CHUNK, bytes.length);
-    let s = '';
-    let i = start;
-    for (; i + 2 < end; i += 3) {
-      const n = (bytes[i]! << 16) | (bytes[i + 1]! << 8) | bytes[i + 2]!;
-      s += B64[n >> 18]! + B64[(n >> 12) & 63]! + B64[(n >> 6) & 63]! + B64[n & 63]!;
-    }
-    if (end - i === 1) {
-      const n = bytes[i]! << 16;
-      s += B64[n >> 18]! + B64[(n >> 12) & 63]! + '==';
-    } else if (end - i === 2) {
-      const n = (bytes[i]! << 16) | (bytes[i + 1]! << 8);
-      s += B64[n >> 18]! + B64[(n >> 12) & 63]! + B64[(n >> 6) & 63]! + '=';
-    }
-    parts.push(s);
+    const chunk = bytes.subarray(start, Math.min(start + CHUNK, bytes.length));
+    parts.push(btoa(String.fromCharCode.apply(null, chunk as unknown as number[])));
   }
   return parts.join('');
 }
@@ -62,8 +49,12 @@ export function htmlSafeText(text: string): string {
   );
 }
 
+// eslint-disable-next-line no-control-regex
+const NEEDS_WORK = /[&<>"\u0000-\u0008\u000B\u000E-\u001F\u007F-\u009F\uD800-\uDFFF]/;
+
 /** Escapes a text for the page: "&" first, then "<", ">" and the double quote; the apostrophe stays. */
 export function escapeHtml(text: string): string {
+  if (!NEEDS_WORK.test(text)) return text;
   return htmlSafeText(text)
     .replace(/&/g, '&amp;')
     .replace(/</g, '&lt;')
@@ -111,7 +102,8 @@ export function glyphHtml(tokens: readonly GlyphToken[]): string {
         break;
       }
       default:
-        out.push(escapeHtml(t.g));
+        // A zita's or a sign's private-use character, or a space: nothing to escape.
+        out.push(t.g);
     }
   }
   return out.join('');
