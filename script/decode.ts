@@ -18,66 +18,73 @@ export const REVERSE_MAP: ReadonlyMap<number, string> = (() => {
 })();
 
 const LETTER = /\p{L}/u;
-const startsWithLetter = (s: string): boolean => LETTER.test(String.fromCodePoint(s.codePointAt(0)!));
-const endsWithLetter = (s: string): boolean => {
-  const last = s.codePointAt(s.length - 1)!;
-  // A low surrogate at the end belongs to a pair; read the whole character.
-  const cp = last >= 0xdc00 && last <= 0xdfff && s.length > 1 ? s.codePointAt(s.length - 2)! : last;
-  return LETTER.test(String.fromCodePoint(cp));
-};
+const isLetter = (cp: number): boolean => LETTER.test(String.fromCodePoint(cp));
 
-/** Dense index of each code point that has a reading, for the pair table below. */
-const READING_INDEX: ReadonlyMap<number, number> = new Map([...REVERSE_MAP.keys()].map((cp, i) => [cp, i]));
+/** The readable code points in table order, with their readings and glyphs; a reading's index is its place here. */
+const READABLE = [...REVERSE_MAP.entries()];
+const READINGS: readonly string[] = READABLE.map(([, r]) => r);
+const GLYPHS: readonly string[] = READABLE.map(([cp]) => String.fromCharCode(cp));
+/** Reading index + 1 by UTF-16 unit (every readable code point is a single unit); 0 for none. */
+const INDEX_BY_UNIT: Uint16Array = (() => {
+  const t = new Uint16Array(0x10000);
+  READABLE.forEach(([cp], i) => {
+    if (cp > 0xffff) throw new Error(`reading of U+${cp.toString(16)} outside the basic plane`);
+    t[cp] = i + 1;
+  });
+  return t;
+})();
+const STARTS_WITH_LETTER = 1;
+const ENDS_WITH_LETTER = 2;
+/** Whether each reading begins and ends with a letter. */
+const LETTER_EDGES: Uint8Array = Uint8Array.from(
+  READINGS,
+  (r) =>
+    (isLetter(r.codePointAt(0)!) ? STARTS_WITH_LETTER : 0) |
+    (isLetter(r.codePointAt(r.length - 1)!) ? ENDS_WITH_LETTER : 0),
+);
+
 const UNDECIDED = 0;
 const JOIN = 1;
 const SPLIT = 2;
 /**
- * The apostrophe decision for each ordered pair of readable code points, made the first time the pair
- * is met: a long paste repeats few pairs, and the decision needs two transliterations. One byte a pair.
+ * The apostrophe decision for each ordered pair of readings, made the first time the pair is met: a long
+ * paste repeats few pairs, and the decision needs two transliterations. One byte a pair.
  */
 let pairDecisions: Uint8Array | null = null;
 
-function splitsPair(
-  prevIndex: number,
-  prevReading: string,
-  prevGlyph: string,
-  index: number,
-  reading: string,
-  glyph: string,
-): boolean {
-  pairDecisions ??= new Uint8Array(READING_INDEX.size * READING_INDEX.size);
-  const slot = prevIndex * READING_INDEX.size + index;
+/** Whether two neighbouring readings need an apostrophe so that they transliterate back to their own glyphs. */
+function splitsPair(prev: number, next: number): boolean {
+  if (!(LETTER_EDGES[prev]! & ENDS_WITH_LETTER) || !(LETTER_EDGES[next]! & STARTS_WITH_LETTER)) return false;
+  pairDecisions ??= new Uint8Array(READINGS.length * READINGS.length);
+  const slot = prev * READINGS.length + next;
   let d = pairDecisions[slot]!;
   if (d === UNDECIDED) {
-    const split =
-      endsWithLetter(prevReading) &&
-      startsWithLetter(reading) &&
-      toGlyphString(prevReading + reading) !== prevGlyph + glyph;
-    d = split ? SPLIT : JOIN;
+    d = toGlyphString(READINGS[prev]! + READINGS[next]!) !== GLYPHS[prev]! + GLYPHS[next]! ? SPLIT : JOIN;
     pairDecisions[slot] = d;
   }
   return d === SPLIT;
 }
 
+/**
+ * Reads a text written in glyphs back into Latin. Characters without a reading (spaces, line breaks,
+ * Latin letters, anything else) pass through unchanged and separate the readings on either side.
+ */
 export function decodeMandombe(text: string | null | undefined): string {
+  const t = text ?? '';
   let out = '';
-  let prevReading: string | null = null;
-  let prevGlyph = '';
-  let prevIndex = -1;
-  for (const ch of text ?? '') {
-    const cp = ch.codePointAt(0)!;
-    const reading = REVERSE_MAP.get(cp);
-    if (reading === undefined) {
-      out += ch;
-      prevReading = null;
+  let prev = -1;
+  let passStart = 0;
+  for (let i = 0; i < t.length; i++) {
+    const index = INDEX_BY_UNIT[t.charCodeAt(i)]! - 1;
+    if (index < 0) {
+      prev = -1;
       continue;
     }
-    const index = READING_INDEX.get(cp)!;
-    if (prevReading !== null && splitsPair(prevIndex, prevReading, prevGlyph, index, reading, ch)) out += "'";
-    out += reading;
-    prevReading = reading;
-    prevGlyph = ch;
-    prevIndex = index;
+    if (passStart < i) out += t.slice(passStart, i);
+    passStart = i + 1;
+    if (prev >= 0 && splitsPair(prev, index)) out += "'";
+    out += READINGS[index]!;
+    prev = index;
   }
-  return out;
+  return passStart < t.length ? out + t.slice(passStart) : out;
 }
