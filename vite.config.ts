@@ -4,6 +4,7 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import preact from '@preact/preset-vite';
 import { VitePWA } from 'vite-plugin-pwa';
+import { glyphShapes } from './write/glyphShapesPlugin.js';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 /** The glyph font is a build product of font/ (CMake), not a committed file. */
@@ -87,7 +88,13 @@ export default defineConfig({
   // cache folder: one cache folder per output folder lets parallel builds and previews run side by side.
   cacheDir: `${here}node_modules/.vite/${basename(outDir)}`,
   publicDir: `${here}assets/public`,
-  plugins: [preact(), glyphFont(), devStyles(), offlineCache],
+  plugins: [
+    preact(),
+    glyphFont(),
+    glyphShapes(`${here}build/font/skeletons.json`),
+    devStyles(),
+    offlineCache,
+  ],
   build: {
     outDir,
     emptyOutDir: true,

@@ -34,6 +34,7 @@ import {
   type Rand,
 } from '../write/testing/handwriting';
 import { FONT_FILE, nodeHost } from '../write/testing/nodeCanvas';
+import { addLineScore, emptyLineScore, scoreLine } from '../write/testing/readingScore';
 import {
   fontMetrics,
   readSkeletons,
@@ -235,86 +236,6 @@ function scribble(r: Rand): Point[][] {
 
 const pct = (n: number, total: number) => `${((100 * n) / total).toFixed(1)} %`;
 
-interface LineScore {
-  words: number;
-  wordsGrouped: number;
-  wordsRead: number;
-  falseBreaks: number;
-  missedBreaks: number;
-  glyphsInGroupedWords: number;
-  glyphsReadInGroupedWords: number;
-}
-
-/** How a reading of one written line compares with what was written. */
-function scoreLine(
-  reading: Reading,
-  line: { glyphOfStroke: number[]; wordStart: boolean[] },
-  strokes: PenStroke[],
-  latinOf: string[],
-): LineScore {
-  const glyphOf = new Map(strokes.map((s, i) => [s, line.glyphOfStroke[i]!]));
-  const strokesOfGlyph = line.wordStart.map((_, g) => line.glyphOfStroke.filter((x) => x === g).length);
-  // A group is exact when it holds all the strokes of one glyph and nothing else.
-  const exactGroupOf = new Map<number, number>();
-  reading.groups.forEach((group, gi) => {
-    const glyphs = new Set(group.map((s) => glyphOf.get(s)!));
-    if (glyphs.size === 1) {
-      const g = [...glyphs][0]!;
-      if (group.length === strokesOfGlyph[g]) exactGroupOf.set(g, gi);
-    }
-  });
-  const score: LineScore = {
-    words: 0,
-    wordsGrouped: 0,
-    wordsRead: 0,
-    falseBreaks: 0,
-    missedBreaks: 0,
-    glyphsInGroupedWords: 0,
-    glyphsReadInGroupedWords: 0,
-  };
-  reading.groups.forEach((group, gi) => {
-    if (!reading.results[gi]!.spaceBefore) return;
-    const g = glyphOf.get(group[0]!)!;
-    const startsGlyph = group[0] === strokes[line.glyphOfStroke.indexOf(g)];
-    if (!startsGlyph || !line.wordStart[g]) score.falseBreaks++;
-  });
-  const glyphs = line.wordStart.length;
-  for (let first = 0; first < glyphs;) {
-    let end = first + 1;
-    while (end < glyphs && !line.wordStart[end]) end++;
-    score.words++;
-    let grouped = true;
-    let read = true;
-    for (let g = first; g < end; g++) {
-      const gi = exactGroupOf.get(g);
-      if (gi === undefined) {
-        grouped = false;
-        continue;
-      }
-      const space = reading.results[gi]!.spaceBefore;
-      if (space !== (g === first && first > 0)) grouped = false;
-      if (g === first && first > 0 && !space) score.missedBreaks++;
-    }
-    if (first > 0 && exactGroupOf.get(first) === undefined) {
-      // Without an exact first group, the break counts as missed unless some group starts there with a space.
-      const gi = reading.groups.findIndex((gr) => gr[0] === strokes[line.glyphOfStroke.indexOf(first)]);
-      if (gi < 0 || !reading.results[gi]!.spaceBefore) score.missedBreaks++;
-    }
-    if (grouped) {
-      score.wordsGrouped++;
-      for (let g = first; g < end; g++) {
-        const r = reading.results[exactGroupOf.get(g)!]!;
-        score.glyphsInGroupedWords++;
-        if (r.ranked[0]?.latin === latinOf[g]) score.glyphsReadInGroupedWords++;
-        else read = false;
-      }
-      if (read) score.wordsRead++;
-    }
-    first = end;
-  }
-  return score;
-}
-
 interface HardSet {
   glyphs: { candidate: number; strokes: PenStroke[] }[];
   lines: { strokes: PenStroke[]; glyphOfStroke: number[]; wordStart: boolean[]; candidates: number[] }[];
@@ -368,15 +289,7 @@ function reportHard(
     }
     if (single && ranked.some((c) => c.latin === want)) top5++;
   }
-  const total: LineScore = {
-    words: 0,
-    wordsGrouped: 0,
-    wordsRead: 0,
-    falseBreaks: 0,
-    missedBreaks: 0,
-    glyphsInGroupedWords: 0,
-    glyphsReadInGroupedWords: 0,
-  };
+  const total = emptyLineScore();
   const lineTimes: number[] = [];
   for (const line of set.lines) {
     const t0 = performance.now();
@@ -388,7 +301,7 @@ function reportHard(
       line.strokes,
       line.candidates.map((c) => candidates[c]!.latin),
     );
-    for (const k of Object.keys(total) as (keyof LineScore)[]) total[k] += s[k];
+    addLineScore(total, s);
   }
   const n = set.glyphs.length;
   console.log(

@@ -1,8 +1,10 @@
 // Handwriting recogniser: splits pen strokes into glyph groups and word breaks, draws each group into
 // a small raster and ranks every syllable glyph against it by pixel overlap with the glyph font's own
 // drawing of that glyph. No trained model: the templates are the font, drawn once.
-import { GROUPS, VOWELS, composeSyllable, hasBareGlyph, type VowelChoice } from '../script';
+import { buildCandidates, type Candidate } from './candidates';
+import { shapePaths, type ShapeData } from './glyphShapes';
 import { inkCounts, inkSamples, overlapScore, sampleCounts, type InkSamples } from './overlap';
+import { shapeTemplates, type ShapeTemplates } from './shapeMatch';
 
 export interface Point {
   x: number;
@@ -18,10 +20,7 @@ export interface PenStroke {
   maxX: number;
 }
 
-export interface Candidate {
-  glyph: string;
-  latin: string;
-}
+export { buildCandidates, type Candidate };
 
 export interface GroupingThresholds {
   pauseMs: number;
@@ -69,12 +68,18 @@ export interface RecognizerModel {
   masks: Raster[];
   /** The surface maker the templates were drawn with; group rasters are drawn the same way. */
   rasterize: Rasterizer;
+  /** The candidates' skeletons prepared for shape comparison, when their data was at hand. */
+  shapes?: ShapeTemplates;
 }
 
-/** What loading needs from its host: a surface maker and the signal that fonts are loaded. */
+/**
+ * What loading needs from its host: a surface maker, the signal that fonts are loaded, and where the
+ * glyph skeletons come from (without them, or when they fail to load, reading ranks by overlap alone).
+ */
 export interface RecognizerHost {
   rasterize: Rasterizer;
   fontsReady: () => Promise<unknown>;
+  shapes?: () => Promise<ShapeData>;
 }
 
 export const RASTER = 120;
@@ -104,26 +109,9 @@ const pageHost: RecognizerHost = {
   rasterize: pageRasterizer,
   fontsReady: () =>
     typeof document !== 'undefined' && document.fonts ? document.fonts.ready : Promise.resolve(),
+  // Made from the font build's skeletons when the page is built (write/glyphShapesPlugin.ts).
+  shapes: () => import('virtual:velmora-glyph-shapes').then((m) => m.default),
 };
-
-/** Every consonant syllable of the script, plain forms before nasal fall-backs, no glyph twice. */
-export function buildCandidates(): Candidate[] {
-  const out: Candidate[] = [];
-  const seen = new Set<string>();
-  const choices: VowelChoice[] = [...VOWELS];
-  for (const group of GROUPS)
-    for (const letter of group.cons)
-      for (const nasal of [false, true]) {
-        const vowels: VowelChoice[] = hasBareGlyph(letter) ? ['NONE', ...choices] : choices;
-        for (const vowel of vowels) {
-          const { g, latin } = composeSyllable(letter, vowel, nasal);
-          if (!g || seen.has(g)) continue;
-          seen.add(g);
-          out.push({ glyph: g, latin });
-        }
-      }
-  return out;
-}
 
 function readRaster(ctx: DrawingSurface): Raster {
   return ctx.getImageData(0, 0, RASTER, RASTER).data;
@@ -260,10 +248,20 @@ export function startsNewWord(
   return pause > thresholds.wordPauseMs || gap > thresholds.wordGapPx;
 }
 
-/** Draws every candidate's template. */
-export function buildModel(rasterize: Rasterizer): RecognizerModel {
+/** Draws every candidate's template, and prepares its skeleton for shape comparison when given. */
+export function buildModel(rasterize: Rasterizer, shapes?: ShapeData | null): RecognizerModel {
   const candidates = buildCandidates();
-  return { candidates, masks: candidates.map((c) => glyphMask(c.glyph, rasterize)), rasterize };
+  const model: RecognizerModel = {
+    candidates,
+    masks: candidates.map((c) => glyphMask(c.glyph, rasterize)),
+    rasterize,
+  };
+  if (shapes)
+    model.shapes = shapeTemplates(
+      candidates.map((c) => shapePaths(shapes, c.glyph)),
+      shapes.unitsPerEm,
+    );
+  return model;
 }
 
 const loaded = new WeakMap<RecognizerHost, Promise<RecognizerModel>>();
@@ -275,9 +273,11 @@ const loaded = new WeakMap<RecognizerHost, Promise<RecognizerModel>>();
 export function loadRecognizer(host: RecognizerHost = pageHost): Promise<RecognizerModel> {
   let pending = loaded.get(host);
   if (!pending) {
+    const shapes = host.shapes?.().catch(() => null) ?? Promise.resolve(null);
     pending = Promise.resolve()
       .then(() => host.fontsReady())
-      .then(() => buildModel(host.rasterize));
+      .then(() => shapes)
+      .then((data) => buildModel(host.rasterize, data));
     loaded.set(host, pending);
   }
   return pending;

@@ -1,0 +1,4 @@
+declare module 'virtual:velmora-glyph-shapes' {
+  const data: import('./glyphShapes').ShapeData;
+  export default data;
+}
