@@ -253,7 +253,7 @@ export function DeskEditor({
   const flags = counts.flag;
 
   return (
-    <div class="desk-body">
+    <main class="desk-body">
       <DocSidebar
         docs={docs}
         open={prefs.rail}
@@ -324,7 +324,7 @@ export function DeskEditor({
         {view !== 'latin' && (
           <div class="desk-page" onMouseDown={keepFocus} onClick={onPageClick} data-testid="desk-page">
             <article class="desk-page-card">
-              <h1 class="print-only desk-print-title">{doc.title || L.untitled}</h1>
+              <h1 class="desk-doc-heading">{doc.title || L.untitled}</h1>
               <GlyphBlocks
                 class="desk-glyphs"
                 layout={layout}
@@ -463,6 +463,6 @@ export function DeskEditor({
         L={L}
         eink={settings.einkMode}
       />
-    </div>
+    </main>
   );
 }

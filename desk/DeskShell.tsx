@@ -203,19 +203,21 @@ export function DeskShell({
     );
   } else if (reader) {
     content = (
-      <DeskReader
-        title={doc.title}
-        latin={doc.latin}
-        zoom={prefs.zoom}
-        onZoom={(step) => prefsStore.update((p) => ({ zoom: p.zoom + step }))}
-        colorFont={settings.colorFont}
-        onClose={() => setReader(false)}
-        onPractice={(z) => {
-          setReader(false);
-          onPractice(z);
-        }}
-        L={L}
-      />
+      <main class="desk-main">
+        <DeskReader
+          title={doc.title}
+          latin={doc.latin}
+          zoom={prefs.zoom}
+          onZoom={(step) => prefsStore.update((p) => ({ zoom: p.zoom + step }))}
+          colorFont={settings.colorFont}
+          onClose={() => setReader(false)}
+          onPractice={(z) => {
+            setReader(false);
+            onPractice(z);
+          }}
+          L={L}
+        />
+      </main>
     );
   } else {
     content = (
@@ -234,87 +236,89 @@ export function DeskShell({
 
   return (
     <div class="desk-shell" data-screen={screen}>
-      <header class="desk-menubar no-print" ref={barRef}>
-        <button
-          type="button"
-          class="desk-brand"
-          title={L.tabs[1]}
-          onMouseDown={keepFocus}
-          onClick={() => {
-            setMenu(null);
-            setScreen('write');
-          }}
-        >
-          {BRAND_CP !== undefined && (
-            <span class="desk-brand-mark" style={{ fontFamily: GLYPH_FACE }} aria-hidden="true">
-              {String.fromCharCode(BRAND_CP)}
-            </span>
-          )}
-          <span class="desk-brand-name">Velmora</span>
-        </button>
-        {menus.map((m) => (
+      <header class="desk-top no-print">
+        <div class="desk-menubar" ref={barRef}>
           <button
             type="button"
-            key={m.id}
-            class={menu === m.id ? 'desk-menu-btn is-open' : 'desk-menu-btn'}
-            aria-haspopup="menu"
-            aria-expanded={menu === m.id ? 'true' : 'false'}
+            class="desk-brand"
+            title={L.tabs[1]}
             onMouseDown={keepFocus}
-            onClick={() => setMenu(menu === m.id ? null : m.id)}
+            onClick={() => {
+              setMenu(null);
+              setScreen('write');
+            }}
           >
-            {m.label}
+            {BRAND_CP !== undefined && (
+              <span class="desk-brand-mark" style={{ fontFamily: GLYPH_FACE }} aria-hidden="true">
+                {String.fromCharCode(BRAND_CP)}
+              </span>
+            )}
+            <span class="desk-brand-name">Velmora</span>
           </button>
-        ))}
-        <span class="desk-screen-label" data-testid="screen-label">
-          {screenLabel(screen, L)}
-        </span>
-        <span class="desk-gap" />
-        <span
-          class={`desk-status${status.hot ? ' is-hot' : ''}${status.failed ? ' is-failed' : ''}`}
-          role="status"
-          data-testid="desk-status"
-        >
-          {status.text}
-          {toast?.undo && (
+          {menus.map((m) => (
             <button
               type="button"
-              class="desk-undo"
+              key={m.id}
+              class={menu === m.id ? 'desk-menu-btn is-open' : 'desk-menu-btn'}
+              aria-haspopup="menu"
+              aria-expanded={menu === m.id ? 'true' : 'false'}
               onMouseDown={keepFocus}
-              onClick={() => {
-                toast.undo!();
-                showToast(null);
-              }}
+              onClick={() => setMenu(menu === m.id ? null : m.id)}
             >
-              {L.undo}
-            </button>
-          )}
-        </span>
-      </header>
-      {open && (
-        <div class="desk-strip no-print" ref={stripRef} role="menu" aria-label={open.label}>
-          <span class="desk-strip-name" aria-hidden="true">
-            {open.label}
-          </span>
-          {open.items.map((item) => (
-            <button
-              type="button"
-              key={item.cmd}
-              role={item.on === undefined ? 'menuitem' : 'menuitemcheckbox'}
-              aria-checked={item.on === undefined ? undefined : item.on ? 'true' : 'false'}
-              class={item.on ? 'desk-item is-on' : 'desk-item'}
-              data-cmd={item.cmd}
-              onMouseDown={keepFocus}
-              onClick={() => {
-                setMenu(null);
-                run(item.cmd);
-              }}
-            >
-              {item.label}
-              {item.key && <span class="desk-item-key">{item.key}</span>}
+              {m.label}
             </button>
           ))}
+          <span class="desk-screen-label" data-testid="screen-label">
+            {screenLabel(screen, L)}
+          </span>
+          <span class="desk-gap" />
+          <span
+            class={`desk-status${status.hot ? ' is-hot' : ''}${status.failed ? ' is-failed' : ''}`}
+            role="status"
+            data-testid="desk-status"
+          >
+            {status.text}
+            {toast?.undo && (
+              <button
+                type="button"
+                class="desk-undo"
+                onMouseDown={keepFocus}
+                onClick={() => {
+                  toast.undo!();
+                  showToast(null);
+                }}
+              >
+                {L.undo}
+              </button>
+            )}
+          </span>
         </div>
-      )}
+        {open && (
+          <div class="desk-strip" ref={stripRef} role="menu" aria-label={open.label}>
+            <span class="desk-strip-name" aria-hidden="true">
+              {open.label}
+            </span>
+            {open.items.map((item) => (
+              <button
+                type="button"
+                key={item.cmd}
+                role={item.on === undefined ? 'menuitem' : 'menuitemcheckbox'}
+                aria-checked={item.on === undefined ? undefined : item.on ? 'true' : 'false'}
+                class={item.on ? 'desk-item is-on' : 'desk-item'}
+                data-cmd={item.cmd}
+                onMouseDown={keepFocus}
+                onClick={() => {
+                  setMenu(null);
+                  run(item.cmd);
+                }}
+              >
+                {item.label}
+                {item.key && <span class="desk-item-key">{item.key}</span>}
+              </button>
+            ))}
+          </div>
+        )}
+      </header>
       {content}
       {overlay === 'image' && <ImageExportOverlay {...overlayProps} />}
       {overlay === 'solid' && <SolidTypeOverlay {...overlayProps} />}

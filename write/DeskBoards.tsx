@@ -201,6 +201,7 @@ function DeskKey({
       tabIndex={-1}
       disabled={!face.action}
       title={face.title}
+      aria-label={face.label === '' ? face.cap : undefined}
       data-key={face.id}
       aria-pressed={lit ? 'true' : undefined}
       onMouseDown={(e) => e.preventDefault()}
