@@ -1,0 +1,121 @@
+/**
+ * Boox import in Chromium: a notebook of 20 pages × 200 glyphs (write/boox/testing/benchNotebook.ts,
+ * fixed seed) chosen on the Boox screen. Figures: the time from choosing the file to the review
+ * card, the longest stretch the interface thread is blocked while the import runs (long tasks as
+ * the browser reports them, and the longest gap between two display frames), and how many of the
+ * written words come back exactly. The first run of a page also builds the recogniser's templates.
+ */
+import { join } from 'node:path';
+import { test, type Page } from '@playwright/test';
+import { en } from '../../app/strings/en';
+import { BENCH_NOTEBOOK, writeNoteFiles } from '../../write/boox/testing/fixtureFiles';
+
+const WARM_RUNS = 5;
+
+function stats(ms: number[]): string {
+  const s = [...ms].sort((a, b) => a - b);
+  const at = (q: number) => s[Math.min(s.length - 1, Math.ceil(q * s.length) - 1)]!;
+  return `min ${s[0]!.toFixed(0)} ms, median ${at(0.5).toFixed(0)} ms, p95 ${at(0.95).toFixed(0)} ms`;
+}
+
+/** Words of `a` also found in `b`, each occurrence matched once. */
+function sharedWords(a: readonly string[], b: readonly string[]): number {
+  const left = new Map<string, number>();
+  for (const w of b) left.set(w, (left.get(w) ?? 0) + 1);
+  let n = 0;
+  for (const w of a) {
+    const k = left.get(w) ?? 0;
+    if (k > 0) {
+      n++;
+      left.set(w, k - 1);
+    }
+  }
+  return n;
+}
+
+interface Run {
+  totalMs: number;
+  longestTaskMs: number;
+  longestFrameGapMs: number;
+  text: string;
+}
+
+/** Chooses the notebook and waits for the review; the probes run from the choice to the review. */
+async function importOnce(page: Page, file: string): Promise<Run> {
+  await page.evaluate(() => {
+    const w = window as unknown as { booxRun: { t0: number; t1: number; task: number; gap: number } };
+    const run = { t0: 0, t1: 0, task: 0, gap: 0 };
+    w.booxRun = run;
+    const input = document.querySelector('input[type=file]')!;
+    input.addEventListener(
+      'change',
+      () => {
+        run.t0 = performance.now();
+        const tasks = new PerformanceObserver((list) => {
+          for (const e of list.getEntries()) run.task = Math.max(run.task, e.duration);
+        });
+        tasks.observe({ type: 'longtask', buffered: false });
+        let last = performance.now();
+        const frame = (t: number) => {
+          run.gap = Math.max(run.gap, t - last);
+          last = t;
+          if (!run.t1) requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+        const done = new MutationObserver(() => {
+          if (!document.querySelector('.boox-review')) return;
+          run.t1 = performance.now();
+          done.disconnect();
+          setTimeout(() => tasks.disconnect(), 0);
+        });
+        done.observe(document.body, { childList: true, subtree: true });
+      },
+      { once: true, capture: true },
+    );
+  });
+  await page.locator('input[type=file]').setInputFiles(file);
+  await page.waitForFunction(() => (window as unknown as { booxRun: { t1: number } }).booxRun.t1 > 0, null, {
+    timeout: 300_000,
+    polling: 100,
+  });
+  const r = await page.evaluate(
+    () => (window as unknown as { booxRun: { t0: number; t1: number; task: number; gap: number } }).booxRun,
+  );
+  return {
+    totalMs: r.t1 - r.t0,
+    longestTaskMs: r.task,
+    longestFrameGapMs: r.gap,
+    text: await page.locator('.boox-text').inputValue(),
+  };
+}
+
+test('Boox import of 20 pages × 200 glyphs', async ({ page }) => {
+  test.setTimeout(900_000);
+  const notes = writeNoteFiles(join(process.cwd(), 'build', 'boox-notes', `bench-${process.pid}`));
+  const file = join(notes.dir, BENCH_NOTEBOOK);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.goto('/');
+  await page.getByRole('button', { name: en.boox }).click();
+  const cold = await importOnce(page, file);
+  const warm: Run[] = [];
+  for (let i = 0; i < WARM_RUNS; i++) warm.push(await importOnce(page, file));
+
+  const written = notes.texts[BENCH_NOTEBOOK]!.split(/\s+/);
+  const read = warm[0]!.text.split(/\s+/);
+  const right = sharedWords(written, read);
+
+  console.log(`boox import, first on the page (templates built too): ${cold.totalMs.toFixed(0)} ms`);
+  console.log(`boox import, templates ready (${WARM_RUNS} runs): ${stats(warm.map((r) => r.totalMs))}`);
+  const all = [cold, ...warm];
+  console.log(
+    `longest long task while importing: ${Math.max(...all.map((r) => r.longestTaskMs)).toFixed(0)} ms` +
+      ' (0: none over 50 ms)',
+  );
+  console.log(
+    `longest gap between frames while importing: ${Math.max(...all.map((r) => r.longestFrameGapMs)).toFixed(0)} ms`,
+  );
+  console.log(
+    `words read back exactly: ${right} of ${written.length} (${((100 * right) / written.length).toFixed(1)} %;` +
+      ` ${read.length} words read)`,
+  );
+});
