@@ -8,7 +8,7 @@ import { toGlyphString } from '../../script';
 import { loadRecognizer, type RecognizerModel } from '../recognizer';
 import { nodeHost } from '../testing/nodeCanvas';
 import { BooxScreen } from './BooxScreen';
-import { noteTitle } from './noteFile';
+import { NOTE_LIMITS, noteTitle } from './noteFile';
 import { handwriting, noteArchive } from './testing/noteFixture';
 
 let model: RecognizerModel;
@@ -97,6 +97,15 @@ describe('BooxScreen', () => {
     expect(q('.boox-error')!.textContent).toBe(en.booxError);
     expect(q('.boox-review')).toBeNull();
     expect(q('.boox-pick')!.textContent).toBe(en.booxPick);
+  });
+
+  it('a file over the size limit shows the error without being read', async () => {
+    const arrayBuffer = vi.spyOn(File.prototype, 'arrayBuffer');
+    const { q, choose } = setup();
+    choose('huge.note', new Uint8Array(NOTE_LIMITS.fileBytes + 1));
+    await waitFor(() => expect(q('.boox-error')).not.toBeNull());
+    expect(arrayBuffer).not.toHaveBeenCalled();
+    arrayBuffer.mockRestore();
   });
 
   it('a notebook without strokes is done with empty text: a blank preview, Open in Write disabled', async () => {
