@@ -1,24 +1,15 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Strings } from '../app/strings';
 import { GLYPH_FACE } from '../app/theme';
-import { decodeMandombe } from '../script';
-import { blockEnds } from '../write/blocks';
+import { ChunkReader } from './readingChunks';
+
+/** Whether the page sizes text areas to their content itself (the style sheet asks for it). */
+const sizesItself = typeof CSS !== 'undefined' && CSS.supports?.('field-sizing', 'content') === true;
 
 /**
- * The reading cut into the same blocks as long glyph texts: each block is laid out only while it is
- * near the visible area, so a long paste costs the reading's visible part only.
+ * Sets a text area's height to its content's, so it grows and shrinks with the text. Only where the
+ * page cannot do it itself: reading the height lays the whole text out once more.
  */
-function readingBlocks(reading: string): string[] {
-  const out: string[] = [];
-  let start = 0;
-  for (const end of blockEnds(reading)) {
-    out.push(reading.slice(start, end));
-    start = end;
-  }
-  return out;
-}
-
-/** Sets a text area's height to its content's, so it grows and shrinks with the text. */
 function fitHeight(el: HTMLTextAreaElement): void {
   el.style.height = 'auto';
   const border = el.offsetHeight - el.clientHeight;
@@ -45,11 +36,11 @@ export function ReadScreen({
   }, [initialText]);
 
   useLayoutEffect(() => {
-    if (box.current) fitHeight(box.current);
+    if (box.current && !sizesItself) fitHeight(box.current);
   }, [text]);
 
-  const reading = useMemo(() => decodeMandombe(text), [text]);
-  const blocks = useMemo(() => readingBlocks(reading), [reading]);
+  const reader = useMemo(() => new ChunkReader(), []);
+  const blocks = useMemo(() => reader.read(text), [text]);
 
   return (
     <div class="screen read">
