@@ -94,14 +94,27 @@ describe('reader keys', () => {
 
 describe('reader tooltip', () => {
   it('sits above a zita unless the zita is near the top of the window', () => {
-    expect(tooltipPlace({ left: 100, right: 140, top: 149, bottom: 190 })).toEqual({ x: 120, y: 198, below: true });
-    expect(tooltipPlace({ left: 100, right: 140, top: 150, bottom: 190 })).toEqual({ x: 120, y: 142, below: false });
+    expect(tooltipPlace({ left: 100, right: 140, top: 149, bottom: 190 })).toEqual({
+      x: 120,
+      y: 198,
+      below: true,
+    });
+    expect(tooltipPlace({ left: 100, right: 140, top: 150, bottom: 190 })).toEqual({
+      x: 120,
+      y: 142,
+      below: false,
+    });
   });
 
   it('belongs to one layout: any change of zoom, readings, width or text length hides it', () => {
     const k = layoutKey(32, false, 800, 10);
     expect(k).toBe('32|false|800|10');
-    for (const other of [layoutKey(36, false, 800, 10), layoutKey(32, true, 800, 10), layoutKey(32, false, 801, 10), layoutKey(32, false, 800, 11)])
+    for (const other of [
+      layoutKey(36, false, 800, 10),
+      layoutKey(32, true, 800, 10),
+      layoutKey(32, false, 801, 10),
+      layoutKey(32, false, 800, 11),
+    ])
       expect(other).not.toBe(k);
   });
 
