@@ -1,5 +1,7 @@
+import { useMemo } from 'preact/hooks';
 import { toGlyphString } from '../script';
-import { relativeAge, wordCount, type DocStore } from './docStore';
+import { previewGlyphs } from './docCard';
+import { relativeAge, wordCount, type DocStore, type Document } from './docStore';
 import { Glyphs } from './Glyphs';
 import type { Strings } from './strings';
 import { useStore } from './useStore';
@@ -44,22 +46,14 @@ export function DocsScreen({
       </button>
       <ul class="doc-list">
         {store.docs.map((d) => (
-          <li class="doc-card" key={d.id} data-doc={d.id}>
-            <div class="doc-top">
-              <button type="button" class="doc-open" onClick={() => onOpen(d.id)}>
-                <span class="doc-title">{d.title || L.untitled}</span>
-                <span class="doc-meta">
-                  {relativeAge(d.up, now)} · {wordCount(d.latin)} {L.mazitaWord}
-                </span>
-              </button>
-              <button type="button" class="doc-delete" aria-label={L.delete} onClick={() => store.deleteDoc(d.id)}>
-                <span aria-hidden="true">✕</span>
-              </button>
-            </div>
-            <button type="button" class="doc-preview glyph-run" aria-label={d.title || L.untitled} tabIndex={-1} onClick={() => onOpen(d.id)}>
-              <Glyphs text={toGlyphString(d.latin) || ' '} size={30} decorative />
-            </button>
-          </li>
+          <DocCard
+            key={d.id}
+            doc={d}
+            now={now}
+            L={L}
+            onOpen={onOpen}
+            onDelete={(id) => store.deleteDoc(id)}
+          />
         ))}
       </ul>
       <p class="docs-footer">
@@ -67,5 +61,48 @@ export function DocsScreen({
         {L.docsOn}
       </p>
     </div>
+  );
+}
+
+/** One document's card: title, age and size, and a preview of its glyphs, cut off at 82 px. */
+function DocCard({
+  doc: d,
+  now,
+  L,
+  onOpen,
+  onDelete,
+}: {
+  doc: Document;
+  now: number;
+  L: Strings;
+  onOpen: (id: string) => void;
+  onDelete: (id: string) => void;
+}) {
+  // Once per text, not at every redraw of the list (the count reads the whole text).
+  const words = useMemo(() => wordCount(d.latin), [d.latin]);
+  const preview = useMemo(() => previewGlyphs(d.latin), [d.latin]);
+  return (
+    <li class="doc-card" data-doc={d.id}>
+      <div class="doc-top">
+        <button type="button" class="doc-open" onClick={() => onOpen(d.id)}>
+          <span class="doc-title">{d.title || L.untitled}</span>
+          <span class="doc-meta">
+            {relativeAge(d.up, now)} · {words} {L.mazitaWord}
+          </span>
+        </button>
+        <button type="button" class="doc-delete" aria-label={L.delete} onClick={() => onDelete(d.id)}>
+          <span aria-hidden="true">✕</span>
+        </button>
+      </div>
+      <button
+        type="button"
+        class="doc-preview glyph-run"
+        aria-label={d.title || L.untitled}
+        tabIndex={-1}
+        onClick={() => onOpen(d.id)}
+      >
+        <Glyphs text={preview} size={30} decorative />
+      </button>
+    </li>
   );
 }

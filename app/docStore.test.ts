@@ -120,6 +120,21 @@ describe('loading the document list', () => {
     20_000,
   );
 
+  it.each([
+    ['stored as the store writes it', JSON.stringify([{ id: 'd5', title: 't', latin: 'kua', up: 5 }]), 0],
+    ['an empty list', '[]', 0],
+    ['missing', undefined, 1],
+    ['needing a repair', JSON.stringify([{ id: 'd5', title: 't', latin: 'kua', up: '5' }]), 1],
+    ['needing a migration', JSON.stringify([{ id: 'd7', title: 'Nkunga wa Kongo', latin: '', up: 5 }]), 1],
+    ['stored with other spacing', '[ {"id":"d5","title":"t","latin":"kua","up":5} ]', 1],
+  ])('a start writes the list back only when it differs from what is stored: %s', (_name, stored, writes) => {
+    const kv = new MemoryStorage(stored === undefined ? {} : { 'velmora.docs': stored });
+    const setItem = vi.spyOn(kv, 'setItem');
+    const s = new DocStore(kv);
+    expect(setItem).toHaveBeenCalledTimes(writes);
+    expect(kv.json('velmora.docs')).toEqual(s.docs);
+  });
+
   it('an empty list stays empty', () => {
     const s = new DocStore(new MemoryStorage({ 'velmora.docs': '[]' }));
     expect(s.docs).toEqual([]);
@@ -352,6 +367,8 @@ describe('card helpers', () => {
     ['   \n\t ', 0],
     ['kua', 1],
     ['  mbote   mama,\n nsango  ', 3],
+    ['\u00a0kua\u2003mbote\u3000\ufeff', 2],
+    ['ñ\u2028é\u200bx', 2],
   ])('wordCount(%j) = %i', (text, n) => {
     expect(wordCount(text)).toBe(n);
   });

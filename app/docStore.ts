@@ -172,8 +172,23 @@ export function mergeDocs(
 
 /** Number of words of a document text: white-space separated runs, 0 for blank text. */
 export function wordCount(latin: string | undefined): number {
-  const t = (latin ?? '').trim();
-  return t === '' ? 0 : t.split(/\s+/).length;
+  // Counted in one pass, without making the words: documents can be millions of characters long.
+  const t = latin ?? '';
+  let n = 0;
+  let inWord = false;
+  for (let i = 0; i < t.length; i++) {
+    const c = t.charCodeAt(i);
+    const white = c === 32 || (c >= 9 && c <= 13) || (c > 127 && isWhiteUnit(c));
+    if (!white && !inWord) n += 1;
+    inWord = !white;
+  }
+  return n;
+}
+
+const WHITE = /\s/;
+/** White space beyond ASCII, as JavaScript's \s knows it. */
+function isWhiteUnit(c: number): boolean {
+  return WHITE.test(String.fromCharCode(c));
 }
 
 /** Short age of a change: "now", minutes "m", hours "h" or days "d"; the same in every language. */
@@ -229,8 +244,10 @@ export class DocStore extends Emitter {
       win.addEventListener('storage', onStorage);
       this.off.push(() => win.removeEventListener('storage', onStorage));
     }
-    // Persist the samples and the migrations once.
-    this.store();
+    // Persist the samples, the repairs and the migrations once; a list stored as it is needs no write
+    // (a long one costs as much to write as everything else at start).
+    if (this.unreadable !== null || loaded.text === null || JSON.stringify(this.docs) !== loaded.text)
+      this.store();
   }
 
   /** True while the latest list has not reached the storage (it is being retried). */

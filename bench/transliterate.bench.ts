@@ -3,7 +3,8 @@
  * rules (script/transliterate.reference.ts) as the baseline.
  */
 import { transliterate } from '../script';
-import { mixedText, referenceTransliterate } from '../script/transliterate.reference';
+import { mixedText } from '../script/sampleText';
+import { referenceTransliterate } from '../script/transliterate.reference';
 
 function measure(
   fn: (text: string) => unknown[],

@@ -3,7 +3,7 @@
  * letter spellings, nasal prefixes, digits and punctuation, and the hue of each code point.
  * Everything is built once from rules.json, which the glyph font compiler reads too.
  */
-import rules from './rules.json';
+import rules from './rules.json' with { type: 'json' };
 
 export type Vowel = 'I' | 'U' | 'E' | 'O' | 'A';
 /** A vowel choice of the input methods: one of the five vowels, or no vowel. */

@@ -10,12 +10,8 @@ import {
   transliterate,
   type GlyphToken,
 } from './index';
-import {
-  mixedText,
-  referenceTransliterate,
-  seededRandom,
-  type ReferenceToken,
-} from './transliterate.reference';
+import { mixedText, seededRandom } from './sampleText';
+import { referenceTransliterate, type ReferenceToken } from './transliterate.reference';
 
 const plain = (s: string): number => SYL.get(s)!;
 const coda = (s: string): number => NCODA.get(s)!;

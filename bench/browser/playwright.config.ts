@@ -29,6 +29,8 @@ export default defineConfig({
   },
   webServer: {
     command: `npx vite preview --host 127.0.0.1 --port ${port} --strictPort`,
+    // From the project folder, where vite.config.ts says what to serve (the default is this file's folder).
+    cwd: '../..',
     url: `http://127.0.0.1:${port}`,
     reuseExistingServer: false,
     timeout: 60000,
