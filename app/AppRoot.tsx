@@ -117,7 +117,7 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
           settings={settings}
           progress={progress}
           docs={docs}
-          swReady={conn.sw === 'ready'}
+          swReady={conn.offlineReady}
           online={conn.online}
           canInstall={conn.canInstall}
           install={() => conn.install()}
