@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import type { Window as HappyWindow } from 'happy-dom';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppRoot } from './AppRoot';
 import { OPEN_READ_EVENT } from './frame';
@@ -16,6 +17,8 @@ function stores(kv: MemoryStorage): Stores {
 }
 
 beforeEach(() => {
+  // The narrow frame: below 960 px the desktop workspace stays out of the way.
+  (window as unknown as HappyWindow).happyDOM.setViewport({ width: 390, height: 844 });
   window.history.replaceState(null, '', '/');
 });
 afterEach(() => {

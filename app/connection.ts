@@ -12,12 +12,15 @@ export class ConnectionStatus extends Emitter {
   online: boolean;
   sw: WorkerState;
   canInstall = false;
+  /** True inside the desktop program, which serves every file of the app from memory. */
+  readonly inHost: boolean;
   private held: InstallPromptEvent | null = null;
   private readonly off: (() => void)[] = [];
 
   constructor(private readonly win: Window = window) {
     super();
     this.online = win.navigator.onLine !== false;
+    this.inHost = 'velmoraHost' in win;
     this.listen('online', () => this.setOnline(true));
     this.listen('offline', () => this.setOnline(false));
     this.listen('beforeinstallprompt', (e) => {
@@ -40,6 +43,11 @@ export class ConnectionStatus extends Emitter {
     } else {
       this.sw = 'none';
     }
+  }
+
+  /** Whether the app works without a network: its worker's cache is ready, or the program holds it all. */
+  get offlineReady(): boolean {
+    return this.inHost || this.sw === 'ready';
   }
 
   /** Shows the held install prompt once; does nothing when none is held. */

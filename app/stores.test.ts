@@ -214,9 +214,14 @@ describe('failed settings and progress writes', () => {
 });
 
 describe('connection status', () => {
-  function fakeWindow(protocol: string, onLine: boolean, ready?: Promise<unknown>): Window {
+  function fakeWindow(
+    protocol: string,
+    onLine: boolean,
+    ready?: Promise<unknown>,
+    extra: object = {},
+  ): Window {
     const target = new EventTarget();
-    return Object.assign(target, {
+    return Object.assign(target, extra, {
       location: { protocol },
       navigator: { onLine, ...(ready ? { serviceWorker: { ready } } : {}) },
     }) as unknown as Window;
@@ -246,6 +251,19 @@ describe('connection status', () => {
     expect(failed.sw).toBe('pending');
     expect(new ConnectionStatus(fakeWindow('velmora:', true, Promise.resolve())).sw).toBe('none');
     expect(new ConnectionStatus(fakeWindow('http:', true)).sw).toBe('none');
+  });
+
+  it('offline readiness: the worker cache being ready, or the desktop program that holds every file', async () => {
+    vi.useRealTimers();
+    const host = new ConnectionStatus(
+      fakeWindow('velmora:', true, undefined, { velmoraHost: { invoke() {} } }),
+    );
+    expect([host.sw, host.inHost, host.offlineReady]).toEqual(['none', true, true]);
+    expect(new ConnectionStatus(fakeWindow('velmora:', true)).offlineReady).toBe(false);
+    const web = new ConnectionStatus(fakeWindow('https:', true, Promise.resolve()));
+    expect(web.offlineReady).toBe(false);
+    await Promise.resolve();
+    expect(web.offlineReady).toBe(true);
   });
 
   it('holds an install prompt and shows it once', () => {
