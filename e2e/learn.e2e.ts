@@ -2,6 +2,7 @@ import AxeBuilder from '@axe-core/playwright';
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { expect, test, type Page } from '@playwright/test';
+import { collectErrors } from './pageErrors';
 
 test.use({ viewport: { width: 390, height: 844 } });
 
@@ -18,15 +19,6 @@ const skeletons = (
 
 const storedProgress = (page: Page) =>
   page.evaluate(() => JSON.parse(localStorage.getItem('velmora.progress') ?? '{}') as Record<string, number>);
-
-function collectErrors(page: Page): string[] {
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => {
-    if (m.type() === 'error') errors.push(m.text());
-  });
-  return errors;
-}
 
 async function open(page: Page, tab: 'learn' | 'trace') {
   await page.goto('/');

@@ -1,5 +1,6 @@
 import AxeBuilder from '@axe-core/playwright';
 import { expect, test, type Page } from '@playwright/test';
+import { collectErrors } from './pageErrors';
 
 test.use({ viewport: { width: 390, height: 844 } });
 // Several screens and a simulated pack install per test, on machines shared by many builds.
@@ -14,15 +15,6 @@ async function sampleGlyphs(page: Page): Promise<string[]> {
   await page.goto('/');
   await expect(page.locator('.doc-card')).toHaveCount(2);
   return page.locator('.doc-preview').allTextContents();
-}
-
-function collectErrors(page: Page): string[] {
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => {
-    if (m.type() === 'error') errors.push(m.text());
-  });
-  return errors;
 }
 
 test.describe('Read', () => {
