@@ -2,7 +2,7 @@ import { useEffect, useLayoutEffect, useState } from 'preact/hooks';
 import { DeskShell } from '../desk/DeskShell';
 import { DocsScreen } from './DocsScreen';
 import { OPEN_READ_EVENT, isPrintShortcut, readHashText, type ScreenId } from './frame';
-import { InterimWrite } from './InterimWrite';
+import { WriteScreen } from '../write/WriteScreen';
 import { LearnScreen } from '../learn/LearnScreen';
 import { TraceScreen } from '../learn/TraceScreen';
 import { ReadScreen } from '../read/ReadScreen';
@@ -109,7 +109,7 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
       );
       break;
     case 'write':
-      content = <InterimWrite docs={docs} L={L} />;
+      content = <WriteScreen docs={docs} settings={settings} L={L} />;
       break;
     case 'settings':
       content = (

@@ -68,8 +68,9 @@ test.describe('documents', () => {
     });
     expect(status).toBe('error');
     await page.getByRole('button', { name: 'New document' }).click();
-    await page.locator('.type-along textarea').fill('kua');
-    await expect(page.getByTestId('type-along-glyphs')).toHaveText('\ue4b0');
+    await page.getByRole('button', { name: 'Latin typing' }).click();
+    await page.locator('.type-field textarea').fill('kua');
+    await expect(page.getByTestId('write-glyphs')).toHaveText('\ue4b0');
     expect(errors.filter((e) => !e.includes('404'))).toEqual([]);
   });
 
@@ -77,7 +78,8 @@ test.describe('documents', () => {
     await page.goto('/');
     await page.getByRole('button', { name: 'New document' }).click();
     await expect(page.locator('.app-shell')).toHaveAttribute('data-screen', 'write');
-    await page.locator('.type-along textarea').fill('mbote mama');
+    await page.getByRole('button', { name: 'Latin typing' }).click();
+    await page.locator('.type-field textarea').fill('mbote mama');
     await expect(page.getByTestId('save-state')).toHaveText('Saving…');
     await expect(page.getByTestId('save-state')).toHaveText('Saved');
     await page.locator('.tab[data-tab="docs"]').click();
@@ -116,7 +118,8 @@ test.describe('documents', () => {
         throw new DOMException('full', 'QuotaExceededError');
       };
     });
-    const box = page.locator('.type-along textarea');
+    await page.getByRole('button', { name: 'Latin typing' }).click();
+    const box = page.locator('.type-field textarea');
     await box.pressSequentially('kua');
     await expect(page.getByTestId('save-state')).toHaveText("Couldn't save");
     await page.waitForTimeout(800);
