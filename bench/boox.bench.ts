@@ -5,8 +5,7 @@
  * machine's Node canvas instead of the browser's).
  */
 import { performance } from 'node:perf_hooks';
-import { loadRecognizer } from '../write/recognizer';
-import { nodeHost } from '../write/testing/nodeCanvas';
+import { testModel } from '../write/testing/model';
 import { importNote } from '../write/boox/importNote';
 import { readNoteArchive } from '../write/boox/noteFile';
 import { benchNotebook } from '../write/boox/testing/benchNotebook';
@@ -37,7 +36,7 @@ async function main() {
   console.log(`read archive and stroke files (${RUNS} runs): ${stats(parse)}`);
 
   const t = performance.now();
-  const model = await loadRecognizer(nodeHost());
+  const model = await testModel();
   console.log(`recogniser templates: ${(performance.now() - t).toFixed(0)} ms`);
 
   const total: number[] = [];

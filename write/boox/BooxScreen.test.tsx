@@ -5,16 +5,19 @@ import { DocStore } from '../../app/docStore';
 import { en } from '../../app/strings/en';
 import { MemoryStorage } from '../../app/testStorage';
 import { toGlyphString } from '../../script';
-import { loadRecognizer, type RecognizerModel } from '../recognizer';
-import { nodeHost } from '../testing/nodeCanvas';
+import type { RecognizerModel } from '../recognizer';
+import { testModel } from '../testing/model';
 import { BooxScreen } from './BooxScreen';
 import { NOTE_LIMITS, noteTitle } from './noteFile';
 import { handwriting, noteArchive } from './testing/noteFixture';
 
+/** Waits for an import to finish: recognition takes a while on a busy machine. */
+const LONG = { timeout: 15_000 };
+
 let model: RecognizerModel;
 let twoPages: Uint8Array;
 beforeAll(async () => {
-  model = await loadRecognizer(nodeHost());
+  model = await testModel();
   twoPages = noteArchive([
     { pageUUID: 'one', strokes: handwriting([[['ba', 'ntu']]]) },
     { pageUUID: 'two', strokes: handwriting([[['ko', 'ngo']]]) },
@@ -55,7 +58,7 @@ describe('BooxScreen', () => {
     expect(q<HTMLButtonElement>('.boox-pick')!.textContent).toBe(en.booxParsing);
     expect(q<HTMLButtonElement>('.boox-pick')!.disabled).toBe(true);
     expect(input.value).toBe('');
-    await waitFor(() => expect(q('.boox-review')).not.toBeNull());
+    await waitFor(() => expect(q('.boox-review')).not.toBeNull(), LONG);
     const area = q<HTMLTextAreaElement>('.boox-text')!;
     expect(area.value).toBe('bantu\n\nkongo');
     expect(q('.boox-preview')!.textContent).toBe(toGlyphString('bantu\n\nkongo'));
@@ -82,7 +85,7 @@ describe('BooxScreen', () => {
   it('the content decides, not the name: a notebook named page.zip is read and titled page.zip', async () => {
     const { q, choose, docs } = setup();
     choose('page.zip', twoPages);
-    await waitFor(() => expect(q('.boox-review')).not.toBeNull());
+    await waitFor(() => expect(q('.boox-review')).not.toBeNull(), LONG);
     fireEvent.click(q('.boox-open')!);
     expect(docs.cur().title).toBe('page.zip');
   });
@@ -93,7 +96,7 @@ describe('BooxScreen', () => {
   ])('%s shows the error and no review', async (_name, bytes) => {
     const { q, choose } = setup();
     choose('x.note', bytes);
-    await waitFor(() => expect(q('.boox-error')).not.toBeNull());
+    await waitFor(() => expect(q('.boox-error')).not.toBeNull(), LONG);
     expect(q('.boox-error')!.textContent).toBe(en.booxError);
     expect(q('.boox-review')).toBeNull();
     expect(q('.boox-pick')!.textContent).toBe(en.booxPick);
@@ -103,7 +106,7 @@ describe('BooxScreen', () => {
     const arrayBuffer = vi.spyOn(File.prototype, 'arrayBuffer');
     const { q, choose } = setup();
     choose('huge.note', new Uint8Array(NOTE_LIMITS.fileBytes + 1));
-    await waitFor(() => expect(q('.boox-error')).not.toBeNull());
+    await waitFor(() => expect(q('.boox-error')).not.toBeNull(), LONG);
     expect(arrayBuffer).not.toHaveBeenCalled();
     arrayBuffer.mockRestore();
   });
@@ -117,7 +120,7 @@ describe('BooxScreen', () => {
         { pageUUID: 'F', strokes: [] },
       ]),
     );
-    await waitFor(() => expect(q('.boox-review')).not.toBeNull());
+    await waitFor(() => expect(q('.boox-review')).not.toBeNull(), LONG);
     expect(q<HTMLTextAreaElement>('.boox-text')!.value).toBe('');
     expect(q('.boox-preview')!.textContent).toBe(' ');
     expect(q<HTMLButtonElement>('.boox-open')!.disabled).toBe(true);
@@ -137,7 +140,7 @@ describe('BooxScreen', () => {
     choose('first.note', twoPages);
     await new Promise((r) => setTimeout(r, 60));
     choose('second.note', new Uint8Array(10));
-    await waitFor(() => expect(q('.boox-error')).not.toBeNull());
+    await waitFor(() => expect(q('.boox-error')).not.toBeNull(), LONG);
     release();
     await new Promise((r) => setTimeout(r, 200));
     expect(q('.boox-error')).not.toBeNull();

@@ -1,15 +1,14 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import {
   groupStrokes,
-  loadRecognizer,
   penStroke,
-  rankCandidates,
   startsNewWord,
   type PenStroke,
   type Point,
   type RecognizerModel,
 } from '../recognizer';
-import { nodeHost } from '../testing/nodeCanvas';
+import { rankShapes } from '../readHandwriting';
+import { testModel } from '../testing/model';
 import {
   importNote,
   medianStrokeHeight,
@@ -30,7 +29,7 @@ const bar = (height: number, x = 0, top = 0): PenStroke =>
 
 let model: RecognizerModel;
 beforeAll(async () => {
-  model = await loadRecognizer(nodeHost());
+  model = await testModel();
 });
 
 const texts = async (bytes: Uint8Array) =>
@@ -275,11 +274,11 @@ describe('importNote', () => {
 
   it('a group of strokes without points reads as the recogniser ranks one, without drawing it', async () => {
     const empty = [penStroke([]), penStroke([])];
-    expect(rankCandidates(model, empty).map((c) => c.latin)).toEqual(['d', 'di', 'du', 'de', 'do']);
+    expect(rankShapes(model, empty).map((c) => c.latin)).toEqual(['d', 'di', 'du', 'de', 'do']);
     let ranked = 0;
     const rank = (m: RecognizerModel, g: readonly PenStroke[]) => {
       ranked++;
-      return rankCandidates(m, g);
+      return rankShapes(m, g);
     };
     const bytes = noteArchive([{ pageUUID: 'P', strokes: [[], [], ...write([['ba']], { x: 900 })] }]);
     expect((await importNote(bytes, model, { rank })).map((p) => p.text)).toEqual(['d d ba']);

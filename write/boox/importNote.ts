@@ -1,10 +1,10 @@
 // Turning a notebook's strokes into text: each page's stroke files in reading order, each file's
 // strokes split into lines, each line recognised with grouping distances scaled to the writing's size
 // (the notebook has no timing the recogniser could use, so the pause tests are off).
+import { rankShapes } from '../readHandwriting';
 import {
   groupStrokes,
   joinPicks,
-  rankCandidates,
   startsNewWord,
   type Candidate,
   type GroupResult,
@@ -146,7 +146,7 @@ function place(strokes: PenStroke[]): Placed {
   return n === 0 ? { strokes, x: 0, y: 0 } : { strokes, x: sx / n, y: sy / n };
 }
 
-/** Ranks one glyph group: the recogniser's ranking, or a caller's. */
+/** Ranks one glyph group: the handwriting reader's shape ranking by default, or a caller's. */
 export type RankGroup = (model: RecognizerModel, group: readonly PenStroke[]) => Candidate[];
 
 /** One line's text with the best guesses; pauses after each glyph. */
@@ -178,7 +178,7 @@ export interface ImportOptions extends SliceOptions {
 export function* importWork(
   bytes: Uint8Array,
   model: RecognizerModel,
-  rank: RankGroup = rankCandidates,
+  rank: RankGroup = rankShapes,
   limits: NoteLimits = NOTE_LIMITS,
 ): Work<PageText[]> {
   const files = yield* noteFiles(bytes, limits);

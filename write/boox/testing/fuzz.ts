@@ -117,8 +117,11 @@ function indexBomb(r: Rand): Uint8Array {
   const points = Array.from({ length: 1 + int(r, 40) }, (_, i) => ({ x: i * 3 + r(), y: 100 + r() * 50 }));
   const dataLen = 4 + 16 * points.length;
   const records: IndexRecord[] = [];
-  const n = 1 + int(r, 1500);
   const mode = int(r, 4);
+  // Records at the same data make one glyph group however many there are, and tiny lengths make
+  // strokes without points; records at random data can each make a glyph group of their own, and
+  // each group is ranked, so those stay fewer.
+  const n = 1 + int(r, mode === 1 ? 400 : 1500);
   for (let k = 0; k < n; k++) {
     if (mode === 0) records.push({ at: 76, len: dataLen });
     else if (mode === 1) records.push({ at: int(r, 76 + dataLen + 44 * n), len: int(r, 2048) });
@@ -162,7 +165,9 @@ export interface KindFigures {
   refused: number;
   /** Cases that threw anything else: faults of the reader. */
   crashes: number;
+  /** Longest case by the wall clock, and by the processor time the process used. */
   maxMs: number;
+  maxCpuMs: number;
   totalMs: number;
 }
 
@@ -172,6 +177,7 @@ export interface FuzzReport {
   refused: number;
   crashes: number;
   maxMs: number;
+  maxCpuMs: number;
   /** Largest heap plus array-buffer memory seen while a case ran, in MiB. */
   maxMemoryMiB: number;
   kinds: Record<FuzzKind, KindFigures>;
@@ -188,9 +194,9 @@ function memoryMiB(): number {
 export async function runFuzz(model: RecognizerModel, count: number, seed: number, corpus = buildCorpus()): Promise<FuzzReport> {
   const r = rng(seed);
   const kinds = Object.fromEntries(
-    FUZZ_KINDS.map((k) => [k, { tried: 0, refused: 0, crashes: 0, maxMs: 0, totalMs: 0 }]),
+    FUZZ_KINDS.map((k) => [k, { tried: 0, refused: 0, crashes: 0, maxMs: 0, maxCpuMs: 0, totalMs: 0 }]),
   ) as Record<FuzzKind, KindFigures>;
-  const report: FuzzReport = { seed, tried: 0, refused: 0, crashes: 0, maxMs: 0, maxMemoryMiB: 0, kinds, crashNotes: [] };
+  const report: FuzzReport = { seed, tried: 0, refused: 0, crashes: 0, maxMs: 0, maxCpuMs: 0, maxMemoryMiB: 0, kinds, crashNotes: [] };
   const sample = () => {
     report.maxMemoryMiB = Math.max(report.maxMemoryMiB, memoryMiB());
     return Promise.resolve();
@@ -199,6 +205,7 @@ export async function runFuzz(model: RecognizerModel, count: number, seed: numbe
     const c = fuzzCase(r, corpus);
     const k = kinds[c.kind];
     const start = performance.now();
+    const cpu = process.cpuUsage();
     try {
       const pages = await importNote(c.bytes, model, { sliceMs: 5, pause: sample });
       if (!Array.isArray(pages) || pages.some((p) => typeof p.text !== 'string')) throw new TypeError('bad result');
@@ -213,11 +220,15 @@ export async function runFuzz(model: RecognizerModel, count: number, seed: numbe
       }
     }
     const ms = performance.now() - start;
+    const used = process.cpuUsage(cpu);
+    const cpuMs = (used.user + used.system) / 1000;
     await sample();
     report.tried++;
     k.tried++;
     report.maxMs = Math.max(report.maxMs, ms);
     k.maxMs = Math.max(k.maxMs, ms);
+    report.maxCpuMs = Math.max(report.maxCpuMs, cpuMs);
+    k.maxCpuMs = Math.max(k.maxCpuMs, cpuMs);
     k.totalMs += ms;
   }
   return report;
