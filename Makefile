@@ -7,6 +7,10 @@ SHELL := /bin/bash
 .DEFAULT_GOAL := run
 MAKEFLAGS += --no-print-directory
 
+# The project's own Node.js comes first: tools/setup.sh installs it there when the system's is too old
+# (also during this run, so the folder is named whether it exists yet or not).
+export PATH := $(CURDIR)/.tools/node/bin:$(PATH)
+
 CMAKE_DIR := build/cmake
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 HAVE_CXX := $(wildcard font/CMakeLists.txt host/CMakeLists.txt)

@@ -29,9 +29,20 @@ if ((${#missing[@]})); then
   "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-# Vite 8 needs Node.js 20.19 or newer.
-if ! node -e 'const [a,b]=process.versions.node.split(".").map(Number);process.exit(a>20||(a===20&&b>=19)?0:1)'; then
-  echo "setup: error: Node.js $(node --version) is too old; Velmora needs Node.js 20.19 or newer." >&2
+# Vite 8 needs Node.js ^20.19 or >= 22.12. An older one on PATH (Debian 12 has 18) is left alone: the
+# project installs its own copy into .tools/node and uses it for every later step (the Makefile puts
+# .tools/node/bin first on PATH).
+source tools/node.sh
+case $(node_plan) in
+  install)
+    echo "setup: Node.js $(node --version 2>/dev/null || echo '(none)') is too old; installing Node.js $VELMORA_NODE_VERSION into $VELMORA_NODE_DIR"
+    install_local_node
+    export PATH="$PWD/$VELMORA_NODE_DIR/bin:$PATH"
+    ;;
+  local) export PATH="$PWD/$VELMORA_NODE_DIR/bin:$PATH" ;;
+esac
+if ! node_version_ok "$(node --version)"; then
+  echo "setup: error: Node.js $(node --version) cannot build Velmora; it needs Node.js 20.19 or newer." >&2
   exit 1
 fi
 
