@@ -45,6 +45,7 @@ typecheck: setup
 lint: setup
 	@echo "== lint"
 	@npx eslint --max-warnings 0 .
+	@npx prettier --check . --log-level warn
 
 unit: setup font
 	@echo "== unit tests"

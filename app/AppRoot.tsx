@@ -129,7 +129,9 @@ export function AppRoot({ stores: given }: { stores?: Stores }) {
       content = <ReadScreen L={L} initialText={readText} onConsumedInitialText={() => setReadText(null)} />;
       break;
     case 'translate':
-      content = <TranslateScreen settings={settings} docs={docs} L={L} onOpenInWrite={() => setScreen('write')} />;
+      content = (
+        <TranslateScreen settings={settings} docs={docs} L={L} onOpenInWrite={() => setScreen('write')} />
+      );
       break;
     case 'trace':
       content = <TraceScreen progress={progress} L={L} />;

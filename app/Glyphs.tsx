@@ -20,7 +20,11 @@ export function Glyphs({
   decorative?: boolean;
 }): JSX.Element {
   return (
-    <Tag class={cls} aria-hidden={decorative ? 'true' : undefined} style={{ fontFamily: GLYPH_FACE, fontSize: `${size}px` }}>
+    <Tag
+      class={cls}
+      aria-hidden={decorative ? 'true' : undefined}
+      style={{ fontFamily: GLYPH_FACE, fontSize: `${size}px` }}
+    >
       {text}
     </Tag>
   );

@@ -1,7 +1,15 @@
 import type { Strings } from './strings';
 
 /** A screen that is not built yet: its eyebrow and title, and what it was handed. */
-export function Placeholder({ eyebrow, title, children }: { eyebrow: string; title: string; children?: preact.ComponentChildren }) {
+export function Placeholder({
+  eyebrow,
+  title,
+  children,
+}: {
+  eyebrow: string;
+  title: string;
+  children?: preact.ComponentChildren;
+}) {
   return (
     <div class="screen">
       <header>

@@ -21,7 +21,13 @@ export function TabBar({
   const glyphs = useMemo(() => TABS.map((t) => [...toGlyphString(t.word)].slice(0, 2).join('')), []);
   return (
     <nav class={`tab-bar no-print${collapsed ? ' collapsed' : ''}`}>
-      <button type="button" class="tab-toggle" aria-label={collapsed ? L.showTabs : L.hideTabs} aria-expanded={!collapsed} onClick={onToggle}>
+      <button
+        type="button"
+        class="tab-toggle"
+        aria-label={collapsed ? L.showTabs : L.hideTabs}
+        aria-expanded={!collapsed}
+        onClick={onToggle}
+      >
         <span aria-hidden="true">{collapsed ? '▲' : '▼'}</span>
       </button>
       {!collapsed && (

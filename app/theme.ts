@@ -14,7 +14,10 @@ export function isEinkOn(root: Element | null = globalThis.document?.documentEle
 
 /** Position (0 to 3) of the group with this hue; 0 for a hue of no group. */
 function groupIndex(hue: number): number {
-  return Math.max(0, GROUPS.findIndex((g) => g.hue === hue));
+  return Math.max(
+    0,
+    GROUPS.findIndex((g) => g.hue === hue),
+  );
 }
 
 /** Background tint of a consonant group. */

@@ -57,7 +57,7 @@ export const en = {
   booxEyebrow: 'Boox Notes · experimental',
   booxTitle: 'Import handwriting',
   booxHint:
-    "Share a page from Boox's Notes app as a \".note\" file, then pick it here. This reads the raw pen strokes and recognizes them the same way Velmora's own handwriting keyboard does -- review the result below before saving, since accuracy on handwriting captured outside the app is rougher.",
+    'Share a page from Boox\'s Notes app as a ".note" file, then pick it here. This reads the raw pen strokes and recognizes them the same way Velmora\'s own handwriting keyboard does -- review the result below before saving, since accuracy on handwriting captured outside the app is rougher.',
   booxPick: 'Choose a .note file',
   booxParsing: 'Reading strokes…',
   booxError: "Couldn't read that file -- is it a .note export from Boox Notes?",
@@ -241,8 +241,7 @@ export const en = {
     clickToInsert: 'Click to insert at cursor',
     nasal: 'nasal',
     selectedZita: 'Selected zita',
-    inspectEmpty:
-      'Click any zita in the document to see its spelling, codepoint, group, família and tempo.',
+    inspectEmpty: 'Click any zita in the document to see its spelling, codepoint, group, família and tempo.',
     kSpelling: 'spelling',
     kGroup: 'group',
     kFamilia: 'família',
@@ -256,8 +255,7 @@ export const en = {
     codaNo: 'no',
     pua: 'private use area',
     flagStatus: 'no zita for this letter — left in Latin on purpose',
-    flagWhy:
-      'the font covers ASCII too, so showing it in the Mandombe face would render an unrelated glyph',
+    flagWhy: 'the font covers ASCII too, so showing it in the Mandombe face would render an unrelated glyph',
     kindPua: 'kisinsu or numeral',
     kindLit: 'literal',
   },

@@ -40,7 +40,8 @@ export const fr: Strings = {
   basaEyebrow: 'Clavier Basa · ordinateur/tablette',
   basaKikakuHint: 'KIKAKU — verrou : touchez un mvwala pour l’écrire seul, sans bisimba',
   basaGroupHint: 'Met en avant les cinq mazita de ce groupe (visuel seulement, selon la source)',
-  basaMauveHint: 'Touche de ponctuation ou de diacritique — la marque qui va ici n’est pas établie par la source',
+  basaMauveHint:
+    'Touche de ponctuation ou de diacritique — la marque qui va ici n’est pas établie par la source',
   basaNote:
     'Transcrit d’une photographie du clavier physique. TALA, SOBA, MVL | NSK et les touches mauves ont des fonctions décrites mais non élucidées — montrées inactives plutôt que devinées.',
   basaBoardTitle: 'Basa kya Mandombe',
@@ -59,7 +60,7 @@ export const fr: Strings = {
   booxEyebrow: 'Boox Notes · expérimental',
   booxTitle: 'Importer une écriture manuscrite',
   booxHint:
-    "Partagez une page de l’app Notes de Boox sous forme de fichier « .note », puis choisissez-le ici. Les traits de stylet bruts sont lus et reconnus comme le fait le clavier manuscrit de Velmora -- vérifiez le résultat ci-dessous avant d’enregistrer, car la reconnaissance d’une écriture saisie hors de l’app est moins précise.",
+    'Partagez une page de l’app Notes de Boox sous forme de fichier « .note », puis choisissez-le ici. Les traits de stylet bruts sont lus et reconnus comme le fait le clavier manuscrit de Velmora -- vérifiez le résultat ci-dessous avant d’enregistrer, car la reconnaissance d’une écriture saisie hors de l’app est moins précise.',
   booxPick: 'Choisir un fichier .note',
   booxParsing: 'Lecture des traits…',
   booxError: 'Lecture du fichier impossible -- est-ce bien un export .note de Boox Notes ?',
@@ -82,7 +83,8 @@ export const fr: Strings = {
     ['Rangées Nzanza et mpamba', 'les zita en dehors des quatre tempos'],
   ],
   tableTitle: 'Mazita ma Mandombe',
-  tableNote: 'Les lettres Nzanza et mpamba diffèrent du tableau du CENA — vérification de la police en cours.',
+  tableNote:
+    'Les lettres Nzanza et mpamba diffèrent du tableau du CENA — vérification de la police en cours.',
   nzanzaFoot: 'Nzanza — là où les mains se rejoignent',
   unitDone: 'fait',
   unitOpen: 'ouvert',

@@ -221,7 +221,8 @@ export const pt: Strings = {
     saveFailed: 'não foi possível guardar',
     practiceLearn: 'Praticar em Aprender',
     suggestTab: 'Tab',
-    addedKey: 'Acrescentada pelo Velmora — esta tecla está em branco ou sem explicação no teclado fotografado',
+    addedKey:
+      'Acrescentada pelo Velmora — esta tecla está em branco ou sem explicação no teclado fotografado',
     noDocsA: 'Nada aqui. Prima',
     noDocsB: 'para começar.',
     viewTabs: ['zita', 'dividido', 'latim'],
@@ -258,8 +259,7 @@ export const pt: Strings = {
     codaNo: 'não',
     pua: 'área de uso privado',
     flagStatus: 'não há zita para esta letra — fica em latim de propósito',
-    flagWhy:
-      'a fonte também cobre ASCII, por isso mostrá-la com a fonte Mandombe daria um glifo sem relação',
+    flagWhy: 'a fonte também cobre ASCII, por isso mostrá-la com a fonte Mandombe daria um glifo sem relação',
     kindPua: 'kisinsu ou numeral',
     kindLit: 'literal',
   },

@@ -6,10 +6,9 @@ import { en } from './en';
 function shape(v: unknown, path = ''): Record<string, string> {
   if (typeof v === 'string') return { [path]: 's' };
   if (Array.isArray(v)) {
-    return v.reduce<Record<string, string>>(
-      (acc, item, i) => ({ ...acc, ...shape(item, `${path}[${i}]`) }),
-      { [path]: `list ${v.length}` },
-    );
+    return v.reduce<Record<string, string>>((acc, item, i) => ({ ...acc, ...shape(item, `${path}[${i}]`) }), {
+      [path]: `list ${v.length}`,
+    });
   }
   if (v && typeof v === 'object') {
     return Object.entries(v).reduce<Record<string, string>>(
@@ -37,7 +36,10 @@ describe('string tables', () => {
     expect(shape(table)).toEqual(shape(en));
     for (const [path, kind] of Object.entries(shape(table))) {
       if (kind !== 's') continue;
-      const text = path.split(/\.|\[|\]\.?/).filter(Boolean).reduce<unknown>((o, k) => (o as Record<string, unknown>)[k], table);
+      const text = path
+        .split(/\.|\[|\]\.?/)
+        .filter(Boolean)
+        .reduce<unknown>((o, k) => (o as Record<string, unknown>)[k], table);
       expect(text, path).not.toBe('');
     }
   });
@@ -71,15 +73,37 @@ describe('string tables', () => {
     expect(t.bksp).toBe('⌫ vutukisa');
     expect(t.desk.viewTabs[0]).toBe('zita');
     expect(t.tableTitle).toBe('Mazita ma Mandombe');
-    for (const s of [t.docsEyebrow, t.about, t.desk.exportPageFooter, t.desk.addedKey]) expect(s).toContain('Velmora');
+    for (const s of [t.docsEyebrow, t.about, t.desk.exportPageFooter, t.desk.addedKey])
+      expect(s).toContain('Velmora');
     // The script's name and its terms are written as they are, never as common nouns.
     expect(JSON.stringify(t)).not.toMatch(/\b(mandombe|nzanza)\b/);
   });
 
   it.each([
-    ['fr', ['Docs', 'Écrire', 'Lire', 'Apprendre', 'Tracer', 'Traduire'], 'Velmora · hors ligne', " d'affilée", 'voyelle pour ', 'enregistré dans '],
-    ['es', ['Docs', 'Escribir', 'Leer', 'Aprender', 'Trazar', 'Traducir'], 'Velmora · sin conexión', ' seguidas', 'vocal para ', 'guardado en '],
-    ['pt', ['Docs', 'Escrever', 'Ler', 'Aprender', 'Traçar', 'Traduzir'], 'Velmora · offline', ' seguidas', 'vogal para ', 'salvo em '],
+    [
+      'fr',
+      ['Docs', 'Écrire', 'Lire', 'Apprendre', 'Tracer', 'Traduire'],
+      'Velmora · hors ligne',
+      " d'affilée",
+      'voyelle pour ',
+      'enregistré dans ',
+    ],
+    [
+      'es',
+      ['Docs', 'Escribir', 'Leer', 'Aprender', 'Trazar', 'Traducir'],
+      'Velmora · sin conexión',
+      ' seguidas',
+      'vocal para ',
+      'guardado en ',
+    ],
+    [
+      'pt',
+      ['Docs', 'Escrever', 'Ler', 'Aprender', 'Traçar', 'Traduzir'],
+      'Velmora · offline',
+      ' seguidas',
+      'vogal para ',
+      'salvo em ',
+    ],
   ] as const)('%s telling rows', (code, tabs, eyebrow, streak, step2, savedTo) => {
     const t = pickStrings(code);
     expect(t.tabs).toEqual(tabs);
