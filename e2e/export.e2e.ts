@@ -8,6 +8,7 @@ import { createCanvas } from '@napi-rs/canvas';
 import { expect, test, type Page } from '@playwright/test';
 import { validateBytes } from 'gltf-validator';
 import { en } from '../app/strings/en';
+import { collectErrors } from './pageErrors';
 
 test.use({
   viewport: { width: 390, height: 844 },
@@ -42,15 +43,6 @@ function photoFile(kind: 'jpeg' | 'png'): string {
   const path = join(work, `photo.${kind === 'jpeg' ? 'jpg' : 'png'}`);
   writeFileSync(path, kind === 'jpeg' ? c.encodeSync('jpeg', 92) : c.encodeSync('png'));
   return path;
-}
-
-function collectErrors(page: Page): string[] {
-  const errors: string[] = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => {
-    if (m.type() === 'error') errors.push(m.text());
-  });
-  return errors;
 }
 
 async function openWrite(page: Page, title: string, latin: string): Promise<void> {
