@@ -6,6 +6,8 @@
  *   given apart;
  * - keystroke: one more glyph typed at the end of a box holding 100,000 characters (an edit as the
  *   keyboard makes it), to the next frame.
+ * Last, the same two measures on a bare copy of the text area, without the screen behind it: the
+ * browser's own cost of the box on the same machine at the same moment.
  * The paste is seeded text of glyphs: 400 words of one to four zita (plain and with a nasal coda, and
  * now and then a digit or mark), in lines of about twelve words.
  */
@@ -97,4 +99,28 @@ test('read screen', async ({ page }) => {
     if (i >= 2) keys.push(ms);
   }
   console.log(`read: keystroke at ${TYPED_AT} characters: ${stats(keys)}`);
+
+  // Baseline on the same machine at the same time: the same box without the screen behind it (a copy
+  // of the text area with no listeners, in its place), so the browser's own share can be told apart.
+  await page.evaluate(() => {
+    const box = document.querySelector<HTMLTextAreaElement>('[data-testid=read-text]')!;
+    const bare = box.cloneNode() as HTMLTextAreaElement;
+    box.replaceWith(bare);
+    document.querySelector('[data-testid=read-out]')!.textContent = '';
+  });
+  const bare: number[] = [];
+  for (let i = 0; i < RUNS; i++) {
+    await inputToFrame(page, '');
+    bare.push(await inputToFrame(page, pastes[i % pastes.length]!));
+  }
+  console.log(`read baseline: the same paste into the bare text area: ${stats(bare)}`);
+  await inputToFrame(page, long);
+  const bareKeys: number[] = [];
+  for (let i = 0; i < RUNS + 2; i++) {
+    const ms = await typeToFrame(page, pastes[0]![i]!);
+    if (i >= 2) bareKeys.push(ms);
+  }
+  console.log(
+    `read baseline: a keystroke in the bare text area at ${TYPED_AT} characters: ${stats(bareKeys)}`,
+  );
 });
