@@ -15,6 +15,7 @@ export interface OverlayProps {
 }
 
 export { DeskReader, type ReaderProps } from '../read/DeskReader';
+export { ImageExportOverlay, SolidTypeOverlay } from '../export/overlays';
 
 /** The labels of the readable page. */
 export interface ReadablePageLabels {
@@ -65,14 +66,6 @@ function StandIn({
       </div>
     </div>
   );
-}
-
-export function ImageExportOverlay({ onClose, L }: OverlayProps) {
-  return <StandIn name={L.desk.exportImage} onClose={onClose} L={L} testId="image-export" />;
-}
-
-export function SolidTypeOverlay({ onClose, L }: OverlayProps) {
-  return <StandIn name={L.desk.solid} onClose={onClose} L={L} testId="solid-type" />;
 }
 
 export function ReadablePageOverlay({ onClose, L }: OverlayProps) {
