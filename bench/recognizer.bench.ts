@@ -23,7 +23,10 @@ import {
   type Point,
 } from '../write/recognizer';
 import { inkCounts, traceResult } from '../write/overlap';
-import { readGroups, type Reading } from '../write/readHandwriting';
+import { shapePaths } from '../write/glyphShapes';
+import { encodeShapes } from '../write/glyphShapesPlugin';
+import { readGroups, readHandwriting, type Reading } from '../write/readHandwriting';
+import { shapeTemplates } from '../write/shapeMatch';
 import {
   HARD_HAND,
   between,
@@ -276,12 +279,15 @@ function reportHard(
   let top1 = 0;
   let top5 = 0;
   const times: number[] = [];
+  const cpu: number[] = [];
   const confusions = new Map<string, number>();
   for (const { candidate, strokes } of set.glyphs) {
     const want = candidates[candidate]!.latin;
     const t0 = performance.now();
+    const c0 = process.cpuUsage().user;
     const { single, ranked } = readGlyph(strokes);
     times.push(performance.now() - t0);
+    cpu.push((process.cpuUsage().user - c0) / 1000);
     if (single && ranked[0]?.latin === want) top1++;
     else {
       const key = `${want}→${single ? ranked[0]?.latin : 'split'}`;
@@ -291,10 +297,13 @@ function reportHard(
   }
   const total = emptyLineScore();
   const lineTimes: number[] = [];
+  const lineCpu: number[] = [];
   for (const line of set.lines) {
     const t0 = performance.now();
+    const c0 = process.cpuUsage().user;
     const reading = readLine(line.strokes);
     lineTimes.push((performance.now() - t0) / line.candidates.length);
+    lineCpu.push((process.cpuUsage().user - c0) / 1000 / line.candidates.length);
     const s = scoreLine(
       reading,
       line,
@@ -305,10 +314,10 @@ function reportHard(
   }
   const n = set.glyphs.length;
   console.log(
-    `${name}: glyphs alone (${n}): top-1 ${pct(top1, n)}, top-5 ${pct(top5, n)}; ms per glyph median ${median(times).toFixed(2)}, p95 ${percentile(times, 0.95).toFixed(2)}`,
+    `${name}: glyphs alone (${n}): top-1 ${pct(top1, n)}, top-5 ${pct(top5, n)}; ms per glyph median ${median(times).toFixed(2)}, p95 ${percentile(times, 0.95).toFixed(2)} (processor time median ${median(cpu).toFixed(2)})`,
   );
   console.log(
-    `${name}: words (${total.words} in ${set.lines.length} lines): grouped exactly right ${pct(total.wordsGrouped, total.words)}, read exactly right ${pct(total.wordsRead, total.words)}, false breaks ${total.falseBreaks}, missed breaks ${total.missedBreaks}; glyphs of grouped words read right ${pct(total.glyphsReadInGroupedWords, total.glyphsInGroupedWords)}; ms per glyph in lines median ${median(lineTimes).toFixed(2)}, p95 ${percentile(lineTimes, 0.95).toFixed(2)}`,
+    `${name}: words (${total.words} in ${set.lines.length} lines): grouped exactly right ${pct(total.wordsGrouped, total.words)}, read exactly right ${pct(total.wordsRead, total.words)}, false breaks ${total.falseBreaks}, missed breaks ${total.missedBreaks}; glyphs of grouped words read right ${pct(total.glyphsReadInGroupedWords, total.glyphsInGroupedWords)}; ms per glyph in lines median ${median(lineTimes).toFixed(2)}, p95 ${percentile(lineTimes, 0.95).toFixed(2)} (processor time median ${median(lineCpu).toFixed(2)})`,
   );
   const worst = [...confusions].sort((a, b) => b[1] - a[1]).slice(0, 12);
   console.log(`${name}: most frequent confusions: ${worst.map(([k, c]) => `${k} ×${c}`).join(', ')}`);
@@ -330,6 +339,29 @@ function main() {
   }
   console.log(
     `templates: ${model.candidates.length} candidates, build ${median(builds).toFixed(1)} ms (median of 5)`,
+  );
+  // The full model as the page builds it: overlap templates and shape templates from the bundled data.
+  const shapeData = encodeShapes(skeletonFile);
+  const fullBuilds: number[] = [];
+  const shapeBuilds: number[] = [];
+  let full = buildModel(host.rasterize, shapeData);
+  const fullCpu: number[] = [];
+  for (let i = 0; i < 5; i++) {
+    const t0 = performance.now();
+    const c0 = process.cpuUsage().user;
+    full = buildModel(host.rasterize, shapeData);
+    fullBuilds.push(performance.now() - t0);
+    fullCpu.push((process.cpuUsage().user - c0) / 1000);
+    const t1 = performance.now();
+    shapeTemplates(
+      full.candidates.map((c) => shapePaths(shapeData, c.glyph)),
+      shapeData.unitsPerEm,
+    );
+    shapeBuilds.push(performance.now() - t1);
+  }
+  const bundled = `export default ${JSON.stringify(shapeData)};`;
+  console.log(
+    `full model (templates and shapes): build ${median(fullBuilds).toFixed(1)} ms (processor time ${median(fullCpu).toFixed(1)} ms), of it shapes ${median(shapeBuilds).toFixed(1)} ms (median of 5); shape data ${(bundled.length / 1024).toFixed(1)} KB raw, ${(brotliCompressSync(bundled).length / 1024).toFixed(1)} KB brotli`,
   );
 
   const r = rng(SEED);
@@ -412,12 +444,12 @@ function main() {
   reportHard(
     'readHandwriting',
     set,
-    model.candidates,
+    full.candidates,
     (strokes) => {
-      const results = readGroups(model, strokes).results;
+      const results = readHandwriting(full, strokes);
       return { single: results.length === 1, ranked: results[0]?.ranked ?? [] };
     },
-    (strokes) => readGroups(model, strokes),
+    (strokes) => readGroups(full, strokes),
   );
 
   const ttf = readFileSync(FONT_FILE);

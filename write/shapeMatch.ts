@@ -197,45 +197,45 @@ export interface MatchOptions {
 }
 
 export const defaultMatch: MatchOptions = {
-  iterations: 6,
-  direction: 0.02,
+  iterations: 3,
+  direction: 0.1,
   aspectCharge: 0.05,
   turnCharge: 0.05,
   stiffness: 0.02,
-  endWeight: 0.5,
+  endWeight: 1,
   endCap: 0.25,
 };
 
-/** Symmetric mean distance between two sets of ends (the drawing's mapped), each distance capped. */
+/** Symmetric mean distance between two sets of ends (the drawing's mapped by m), each distance capped. */
 function endCost(drawnEnds: Float64Array, m: Affine, model: Float64Array, cap: number): number {
   const nd = drawnEnds.length >> 1;
   const nm = model.length >> 1;
   if (nd === 0 && nm === 0) return 0;
   if (nd === 0 || nm === 0) return cap;
-  const mx = new Float64Array(nd);
-  const my = new Float64Array(nd);
+  const cap2 = cap * cap;
+  let there = 0;
+  let back = 0;
+  for (let j = 0; j < nm; j++) endBack[j] = cap2;
   for (let i = 0; i < nd; i++) {
     const x = drawnEnds[2 * i]!;
     const y = drawnEnds[2 * i + 1]!;
-    mx[i] = m.a * x + m.b * y + m.c;
-    my[i] = m.d * x + m.e * y + m.f;
+    const px = m.a * x + m.b * y + m.c;
+    const py = m.d * x + m.e * y + m.f;
+    let best = cap2;
+    for (let j = 0; j < nm; j++) {
+      const dx = px - model[2 * j]!;
+      const dy = py - model[2 * j + 1]!;
+      const dd = dx * dx + dy * dy;
+      if (dd < best) best = dd;
+      if (dd < endBack[j]!) endBack[j] = dd;
+    }
+    there += Math.sqrt(best);
   }
-  let sum = 0;
-  for (let i = 0; i < nd; i++) {
-    let best = cap * cap;
-    for (let j = 0; j < nm; j++)
-      best = Math.min(best, (mx[i]! - model[2 * j]!) ** 2 + (my[i]! - model[2 * j + 1]!) ** 2);
-    sum += Math.sqrt(best) / nd;
-  }
-  let back = 0;
-  for (let j = 0; j < nm; j++) {
-    let best = cap * cap;
-    for (let i = 0; i < nd; i++)
-      best = Math.min(best, (mx[i]! - model[2 * j]!) ** 2 + (my[i]! - model[2 * j + 1]!) ** 2);
-    back += Math.sqrt(best) / nm;
-  }
-  return (sum + back) / 2;
+  for (let j = 0; j < nm; j++) back += Math.sqrt(endBack[j]!);
+  return (there / nd + back / nm) / 2;
 }
+// Nearest squared distances back from the skeleton's ends; no glyph has anywhere near this many.
+const endBack = new Float64Array(256);
 
 export interface Match {
   cost: number;
@@ -324,7 +324,7 @@ export function matchShapes(drawn: PointSet, model: PointSet, o: MatchOptions = 
           at = j;
         }
       }
-      sumD += Math.sqrt(best);
+      sumD += best;
       const x = dX[i]!;
       const y = dY[i]!;
       const u = mX[at]!;
@@ -357,7 +357,7 @@ export function matchShapes(drawn: PointSet, model: PointSet, o: MatchOptions = 
           at = i;
         }
       }
-      sumM += Math.sqrt(best);
+      sumM += best;
       const x = dX[at]!;
       const y = dY[at]!;
       sxx += x * x;
@@ -374,7 +374,10 @@ export function matchShapes(drawn: PointSet, model: PointSet, o: MatchOptions = 
     }
     const map = { a, b, c, d, e, f };
     const cost =
-      sumD / nd + sumM / nm + charge(map, o) + o.endWeight * endCost(drawn.ends, map, model.ends, o.endCap);
+      Math.sqrt(sumD / nd) +
+      Math.sqrt(sumM / nm) +
+      charge(map, o) +
+      o.endWeight * endCost(drawn.ends, map, model.ends, o.endCap);
     if (it >= o.iterations) return { cost, map };
     // Least squares for x' and y' from the pairs, with a ridge that pulls the linear part towards the
     // current scaling, so the fit cannot fold the drawing onto part of the skeleton.
@@ -457,7 +460,7 @@ export interface DistanceGrid {
   d: Float32Array;
 }
 
-export const GRID = 24;
+export const GRID = 16;
 const GRID_HALF = 0.65;
 const CELL = (2 * GRID_HALF) / GRID;
 const LAYERS = 4;
@@ -488,20 +491,31 @@ export function distanceGrid(set: PointSet, o: MatchOptions = defaultMatch): Dis
   return { d };
 }
 
-/** The layer nearest to a direction given as cos 2θ, sin 2θ. */
-function layerOf(c2: number, s2: number): number {
-  if (Math.abs(c2) >= Math.abs(s2)) return c2 >= 0 ? 0 : 2;
-  return s2 >= 0 ? 1 : 3;
+/** The grid's cost at (x, y), direction layer `layer`; outside the grid, the edge cell's plus the way out. */
+function gridAt(grid: Float32Array, layer: number, x: number, y: number): number {
+  const fx = (x + GRID_HALF) / CELL;
+  const fy = (y + GRID_HALF) / CELL;
+  let cx = Math.floor(fx);
+  let cy = Math.floor(fy);
+  let out = 0;
+  if (cx < 0 || cx >= GRID || cy < 0 || cy >= GRID) {
+    const ox = cx < 0 ? -fx : cx >= GRID ? fx - GRID : 0;
+    const oy = cy < 0 ? -fy : cy >= GRID ? fy - GRID : 0;
+    out = Math.sqrt(ox * ox + oy * oy) * CELL;
+    cx = Math.min(GRID - 1, Math.max(0, cx));
+    cy = Math.min(GRID - 1, Math.max(0, cy));
+  }
+  return grid[(layer * GRID + cy) * GRID + cx]! + out;
 }
 
-/** The grid's cost at (x, y); outside the grid, the edge cell's plus the way out to it. */
-function gridAt(grid: DistanceGrid, layer: number, x: number, y: number): number {
-  const fx = (x + GRID_HALF) / CELL - 0.5;
-  const fy = (y + GRID_HALF) / CELL - 0.5;
-  const cx = Math.min(GRID - 1, Math.max(0, Math.round(fx)));
-  const cy = Math.min(GRID - 1, Math.max(0, Math.round(fy)));
-  const out = Math.hypot(Math.max(0, Math.abs(fx - cx) - 0.5), Math.max(0, Math.abs(fy - cy) - 0.5)) * CELL;
-  return grid.d[(layer * GRID + cy) * GRID + cx]! + out;
+/** The layer nearest to the direction of the vector (vx, vy): 0°, 45°, 90° or 135°, either way. */
+function layerOf(vx: number, vy: number): number {
+  // tan 22.5° ≈ 0.4142: within it of an axis, the axis; otherwise a diagonal.
+  const ax = Math.abs(vx);
+  const ay = Math.abs(vy);
+  if (ay <= 0.4142 * ax) return 0;
+  if (ax <= 0.4142 * ay) return 2;
+  return vx > 0 === vy > 0 ? 1 : 3;
 }
 
 /**
@@ -517,25 +531,18 @@ export function quickCost(
 ): number {
   const a = drawn.w > 0.05 ? model.w / drawn.w : 1;
   const e = drawn.h > 0.05 ? model.h / drawn.h : 1;
+  const mg = modelGrid.d;
+  const dg = drawnGrid.d;
   let sumD = 0;
   const nd = drawn.x.length;
-  for (let i = 0; i < nd; i++) {
-    // The direction after stretching by a and e.
-    const vx = a * drawn.ux[i]!;
-    const vy = e * drawn.uy[i]!;
-    const v2 = vx * vx + vy * vy || 1;
-    const layer = layerOf((vx * vx - vy * vy) / v2, (2 * vx * vy) / v2);
-    sumD += gridAt(modelGrid, layer, a * drawn.x[i]!, e * drawn.y[i]!);
-  }
+  for (let i = 0; i < nd; i++)
+    sumD += gridAt(mg, layerOf(a * drawn.ux[i]!, e * drawn.uy[i]!), a * drawn.x[i]!, e * drawn.y[i]!);
   let sumM = 0;
   const nm = model.x.length;
-  for (let j = 0; j < nm; j++) {
-    const vx = model.ux[j]! / a;
-    const vy = model.uy[j]! / e;
-    const v2 = vx * vx + vy * vy || 1;
-    const layer = layerOf((vx * vx - vy * vy) / v2, (2 * vx * vy) / v2);
-    sumM += gridAt(drawnGrid, layer, model.x[j]! / a, model.y[j]! / e);
-  }
+  const ia = 1 / a;
+  const ie = 1 / e;
+  for (let j = 0; j < nm; j++)
+    sumM += gridAt(dg, layerOf(model.ux[j]! * ia, model.uy[j]! * ie), model.x[j]! * ia, model.y[j]! * ie);
   const map = { a, b: 0, c: 0, d: 0, e, f: 0 };
   return (
     sumD / nd + sumM / nm + charge(map, o) + o.endWeight * endCost(drawn.ends, map, model.ends, o.endCap)
