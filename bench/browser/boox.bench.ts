@@ -106,13 +106,14 @@ test('Boox import of 20 pages × 200 glyphs', async ({ page }) => {
 
   console.log(`boox import, first on the page (templates built too): ${cold.totalMs.toFixed(0)} ms`);
   console.log(`boox import, templates ready (${WARM_RUNS} runs): ${stats(warm.map((r) => r.totalMs))}`);
-  const all = [cold, ...warm];
+  const ms = (runs: Run[], f: (r: Run) => number) => runs.map((r) => f(r).toFixed(0)).join(', ');
   console.log(
-    `longest long task while importing: ${Math.max(...all.map((r) => r.longestTaskMs)).toFixed(0)} ms` +
-      ' (0: none over 50 ms)',
+    `longest long task while importing (0: none over 50 ms): first ${cold.longestTaskMs.toFixed(0)} ms,` +
+      ` then ${ms(warm, (r) => r.longestTaskMs)} ms`,
   );
   console.log(
-    `longest gap between frames while importing: ${Math.max(...all.map((r) => r.longestFrameGapMs)).toFixed(0)} ms`,
+    `longest gap between frames while importing: first ${cold.longestFrameGapMs.toFixed(0)} ms,` +
+      ` then ${ms(warm, (r) => r.longestFrameGapMs)} ms`,
   );
   console.log(
     `words read back exactly: ${right} of ${written.length} (${((100 * right) / written.length).toFixed(1)} %;` +
