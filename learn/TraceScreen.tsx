@@ -3,7 +3,8 @@ import type { ProgressStore } from '../app/progressStore';
 import type { Strings } from '../app/strings';
 import { useStore } from '../app/useStore';
 import type { TraceResult } from '../write/overlap';
-import { GLYPH_FONT, pageRasterizer, type DrawingSurface } from '../write/recognizer';
+import { loadGlyphFont } from '../app/glyphFont';
+import { pageRasterizer, type DrawingSurface } from '../write/recognizer';
 import {
   StrokeRecorder,
   TRACE_SIZE,
@@ -18,20 +19,6 @@ import {
 
 const INK_RGB_DEFAULT = '23 19 14';
 const STROKE_DEFAULT = 'oklch(0.56 0.14 42 / 0.9)';
-
-/**
- * Resolves true once the glyph font itself has loaded (asking for it with a glyph, so the load is
- * started rather than only awaited), false when it cannot load.
- */
-function loadGlyphFont(sample: string): Promise<boolean> {
-  const fonts = typeof document !== 'undefined' ? document.fonts : undefined;
-  if (!fonts) return Promise.resolve(true);
-  const face = `${TRACE_SIZE}px ${GLYPH_FONT}`;
-  return fonts.load(face, sample).then(
-    (faces) => faces.length > 0 && faces.every((f) => f.status === 'loaded'),
-    () => false,
-  );
-}
 
 function themeValue(name: string, fallback: string): string {
   return getComputedStyle(document.documentElement).getPropertyValue(name).trim() || fallback;
@@ -50,7 +37,7 @@ export function TraceScreen({ progress, L }: { progress: ProgressStore; L: Strin
 
   useEffect(() => {
     let alive = true;
-    void loadGlyphFont(traceList[0]!.g).then((ok) => {
+    void loadGlyphFont(undefined, traceList[0]!.g).then((ok) => {
       if (alive && ok) setFontReady(true);
     });
     return () => {
