@@ -374,8 +374,9 @@ export function matchShapes(drawn: PointSet, model: PointSet, o: MatchOptions = 
     }
     const map = { a, b, c, d, e, f };
     const cost =
-      Math.sqrt(sumD / nd) +
-      Math.sqrt(sumM / nm) +
+      // Rounding can leave a sum of exact matches a hair below zero.
+      Math.sqrt(Math.max(0, sumD / nd)) +
+      Math.sqrt(Math.max(0, sumM / nm)) +
       charge(map, o) +
       o.endWeight * endCost(drawn.ends, map, model.ends, o.endCap);
     if (it >= o.iterations) return { cost, map };
