@@ -28,5 +28,6 @@ it(
     expect(report.maxCpuMs).toBeLessThan(CASE_LIMIT_MS);
     expect(report.maxMemoryMiB).toBeLessThan(MEMORY_LIMIT_MIB);
   },
-  60_000 + CASES * 100,
+  // A generous wall-clock allowance: on a busy machine a case can take many times its processor time.
+  60_000 + CASES * CASE_LIMIT_MS,
 );
