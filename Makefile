@@ -2,6 +2,7 @@
 #   make run    build everything and start the program
 #   make test   every test: type check, lint, unit tests, browser end-to-end tests, C++ tests
 #   make bench  benchmarks that print figures
+#   make fuzz   fuzzers over file names and asset paths, printing their counts
 SHELL := /bin/bash
 .SHELLFLAGS := -eo pipefail -c
 .DEFAULT_GOAL := run
@@ -15,7 +16,7 @@ CMAKE_DIR := build/cmake
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 HAVE_CXX := $(wildcard font/CMakeLists.txt host/CMakeLists.txt)
 
-.PHONY: setup configure font web native build run test typecheck lint unit e2e ctest bench
+.PHONY: setup configure font web native build run test typecheck lint unit e2e ctest asan bench fuzz
 
 setup:
 	@bash tools/setup.sh
@@ -46,6 +47,7 @@ lint: setup
 	@echo "== lint"
 	@npx eslint --max-warnings 0 .
 	@npx prettier --check . --log-level warn
+	@clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.hpp' | grep -E '^(font|host|bench/host)/')
 
 unit: setup font
 	@echo "== unit tests"
@@ -55,11 +57,22 @@ e2e: build
 	@echo "== browser end-to-end tests"
 	@npx playwright test
 
-ctest: build
+ctest: build asan
 	@if [ -n "$(HAVE_CXX)" ]; then echo "== C++ tests"; ctest --test-dir $(CMAKE_DIR) --output-on-failure -j $(JOBS); fi
+
+# The host's portable library and its unit tests under AddressSanitizer and UBSan.
+ASAN_DIR := build/cmake-asan
+asan: setup
+	@if [ -f host/CMakeLists.txt ]; then echo "== C++ tests under AddressSanitizer and UBSan"; \
+	  cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=address,undefined --log-level=WARNING >/dev/null; \
+	  cmake --build $(ASAN_DIR) -j $(JOBS); \
+	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS); fi
 
 # Each step stops the run on failure; the runners' own summaries close the output.
 test: typecheck lint unit e2e ctest
 
 bench: build
 	@bash tools/bench.sh
+
+fuzz: setup
+	@bash tools/fuzz.sh

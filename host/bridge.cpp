@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <nlohmann/json.hpp>
+
 #include "config.hpp"
 
 namespace velmora {
@@ -51,6 +53,10 @@ std::string bridgeScript(std::string_view token) {
         reject('invalid arguments');
         return;
       }
+      if (text.length > LIMIT) {
+        reject(TOO_LARGE);
+        return;
+      }
       post([token, command, text]).then(resolve, (e) => reject(reason(e)));
     });
   }
@@ -69,6 +75,8 @@ std::string bridgeScript(std::string_view token) {
   replace("CHANNEL", jsString(kMessageChannel));
   replace("TOKEN", jsString(token));
   replace("GLOBAL", jsString(kBridgeGlobal));
+  replace("LIMIT", std::to_string(kMaxArgumentBytes));
+  replace("TOO_LARGE", jsString(kArgumentsTooLarge));
   return script;
 }
 
@@ -90,7 +98,16 @@ Reply dispatch(const std::map<std::string, platform::Command, std::less<>>& comm
                std::string_view command, std::string_view argsJson) {
   const auto it = commands.find(command);
   if (it == commands.end()) return {false, "unknown command: " + std::string(command)};
+  if (argsJson.size() > kMaxArgumentBytes) return {false, std::string(kArgumentsTooLarge)};
   return it->second(argsJson);
+}
+
+std::string downloadFailedScript(std::string_view name, std::string_view error) {
+  const nlohmann::json detail = {{"name", name}, {"error", error}};
+  // ASCII only, with invalid UTF-8 replaced: the text is safe inside a script whatever the name.
+  const std::string literal = detail.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  return "window.dispatchEvent(new CustomEvent(" + jsString(kDownloadFailedEvent) +
+         ", { detail: " + literal + " }));";
 }
 
 Navigation classifyNavigation(std::string_view uri, bool userGesture) {

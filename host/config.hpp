@@ -36,4 +36,8 @@ inline constexpr std::string_view kStartPath = "/index.html";
 inline constexpr std::string_view kBridgeGlobal = "velmoraHost";
 inline constexpr std::string_view kMessageChannel = "velmora";
 
+// The window event that tells the page a download it started itself (a link with a download
+// attribute) was refused or failed; its detail is {name, error}.
+inline constexpr std::string_view kDownloadFailedEvent = "velmora:downloadFailed";
+
 }  // namespace velmora

@@ -38,6 +38,15 @@ struct CreateResult {
 // writes `data` and closes it. A file whose write fails stays, and the write's error is returned.
 CreateResult createNewFile(const std::filesystem::path& path, std::span<const unsigned char> data);
 
+// A new empty file of the program's own (in its cache folder), named in ASCII, for data that
+// reaches its real place later; none when it cannot be made.
+std::optional<std::filesystem::path> createStagingFile();
+
+// Moves the file `from` onto `to`, a file of ours that it replaces: a rename, or across file
+// systems a copy into `to` (links not followed) and the removal of `from`. Empty on success, else
+// the system's description of the error.
+std::string moveOnto(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // A page command: takes the JSON text of its named arguments. Runs off the window's thread.
 using Command = std::function<Reply(std::string_view argsJson)>;
 

@@ -1,6 +1,5 @@
 #include "save_download.hpp"
 
-#include <cerrno>
 #include <cstdint>
 #include <system_error>
 #include <vector>
@@ -134,11 +133,12 @@ class ArgsReader {
     }
   }
 
-  bool hex4(std::uint32_t& out) {
-    if (i_ + 4 > s_.size()) return false;
+  // The four hex digits at `at`, without moving on.
+  bool hex4At(std::size_t at, std::uint32_t& out) const {
+    if (at > s_.size() || s_.size() - at < 4) return false;
     out = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = s_[i_++];
+    for (std::size_t k = at; k < at + 4; ++k) {
+      const char c = s_[k];
       out <<= 4;
       if (c >= '0' && c <= '9')
         out |= static_cast<std::uint32_t>(c - '0');
@@ -149,6 +149,12 @@ class ArgsReader {
       else
         return false;
     }
+    return true;
+  }
+
+  bool hex4(std::uint32_t& out) {
+    if (!hex4At(i_, out)) return false;
+    i_ += 4;
     return true;
   }
 
@@ -177,13 +183,15 @@ class ArgsReader {
         case 'u': {
           std::uint32_t cp = 0;
           if (!hex4(cp)) return fail(kNotJson);
-          if (cp >= 0xDC00 && cp <= 0xDFFF) return fail(kNotJson);  // a lone low surrogate
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            std::uint32_t low = 0;
-            if (!eat('\\') || !eat('u') || !hex4(low) || low < 0xDC00 || low > 0xDFFF) {
-              return fail(kNotJson);
-            }
+          // A high surrogate pairs with an escaped low one right after it. JavaScript strings
+          // may hold either alone (JSON.stringify escapes them); alone, each stands for U+FFFD.
+          std::uint32_t low = 0;
+          if (cp >= 0xD800 && cp <= 0xDBFF && s_.substr(i_, 2) == "\\u" && hex4At(i_ + 2, low) &&
+              low >= 0xDC00 && low <= 0xDFFF) {
+            i_ += 6;
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
           }
           putUtf8(out, cp);
           break;
@@ -266,6 +274,40 @@ class ArgsReader {
 
 }  // namespace
 
+namespace {
+
+// Characters a file name must not show as they are: C0 and C1 controls other than NUL, DEL, the
+// line and paragraph separators, and the bidirectional marks, embeddings, overrides and isolates.
+// The length in bytes of such a character at the start of `s`, or 0.
+std::size_t unsafeCharAt(std::string_view s) {
+  const auto b = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0; };
+  const unsigned c = b(0);
+  if ((c >= 0x01 && c < 0x20) || c == 0x7F) return 1;
+  if (c == 0xC2 && b(1) >= 0x80 && b(1) <= 0x9F) return 2;  // U+0080..U+009F
+  if (c == 0xD8 && b(1) == 0x9C) return 2;                  // U+061C arabic letter mark
+  if (c == 0xE2 && b(1) == 0x80 &&
+      ((b(2) >= 0x8E && b(2) <= 0x8F) || (b(2) >= 0xA8 && b(2) <= 0xAE)))
+    return 3;  // U+200E, U+200F, U+2028..U+202E
+  if (c == 0xE2 && b(1) == 0x81 && b(2) >= 0xA6 && b(2) <= 0xA9) return 3;  // U+2066..U+2069
+  return 0;
+}
+
+std::string withoutUnsafeChars(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    if (const std::size_t n = unsafeCharAt(s.substr(i))) {
+      out += '_';
+      i += n;
+    } else {
+      out += s[i++];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string downloadBaseName(std::string_view name) {
   // A drive prefix such as "C:" names no folder of ours.
   if (name.size() >= 2 && name[1] == ':' &&
@@ -282,7 +324,7 @@ std::string downloadBaseName(std::string_view name) {
     start = end + 1;
   }
   if (last.empty() || last == "..") return std::string(kDefaultName);
-  return std::string(last);
+  return withoutUnsafeChars(last);
 }
 
 StemExtension splitExtension(std::string_view base) {
@@ -293,7 +335,63 @@ StemExtension splitExtension(std::string_view base) {
 
 std::string numberedName(const StemExtension& parts, int n) {
   if (n <= 1) return parts.stem + parts.extension;
-  return parts.stem + " (" + std::to_string(n) + ")" + parts.extension;
+  const std::string number = " (" + std::to_string(n) + ")";
+  std::string_view stem = parts.stem;
+  const std::size_t fixed = number.size() + parts.extension.size();
+  if (stem.size() + fixed > kMaxNameBytes && fixed < kMaxNameBytes) {
+    std::size_t keep = kMaxNameBytes - fixed;
+    // Never cut inside a character: back up while the first byte dropped continues one.
+    while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
+    if (keep > 0) stem = stem.substr(0, keep);
+  }
+  return std::string(stem) + number + parts.extension;
+}
+
+std::optional<std::string> userDirsDownload(std::string_view fileText, std::string_view home) {
+  constexpr std::string_view kKey = "XDG_DOWNLOAD_DIR";
+  std::optional<std::string> found;
+  std::size_t start = 0;
+  while (start < fileText.size()) {
+    std::size_t end = fileText.find('\n', start);
+    if (end == std::string_view::npos) end = fileText.size();
+    std::string_view line = fileText.substr(start, end - start);
+    start = end + 1;
+    const auto skipBlanks = [&line] {
+      while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skipBlanks();
+    if (!line.starts_with(kKey)) continue;
+    line.remove_prefix(kKey.size());
+    skipBlanks();
+    if (!line.starts_with('=')) continue;
+    line.remove_prefix(1);
+    skipBlanks();
+    if (!line.starts_with('"')) continue;
+    line.remove_prefix(1);
+    bool inHome = false;
+    if (line.starts_with("$HOME")) {
+      line.remove_prefix(5);
+      if (line.starts_with('/'))
+        line.remove_prefix(1);
+      else if (!line.empty() && line.front() != '"')
+        continue;  // $HOMEWORK is no folder of this file's
+      inHome = true;
+    } else if (!line.starts_with('/')) {
+      continue;  // only absolute folders and folders in the home folder count
+    }
+    std::string value;
+    for (std::size_t i = 0; i < line.size() && line[i] != '"'; ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) ++i;
+      value += line[i];
+    }
+    if (value.size() > 1 && value.back() == '/') value.pop_back();
+    if (!inHome) {
+      found = value;
+    } else if (!home.empty()) {
+      found = value.empty() ? std::string(home) : std::string(home) + "/" + value;
+    }
+  }
+  return found;
 }
 
 std::optional<std::filesystem::path> resolveDownloadsFolder(
@@ -312,27 +410,34 @@ std::optional<std::filesystem::path> resolveDownloadsFolder(
   return std::nullopt;
 }
 
-Reply saveInto(const std::filesystem::path& folder, std::string_view name,
-               std::span<const unsigned char> data) {
-  const StemExtension parts = splitExtension(downloadBaseName(name));
+SaveResult saveFileInto(const std::filesystem::path& folder, std::string_view name,
+                        std::span<const unsigned char> data) {
+  const std::string base = downloadBaseName(name);
   // No file name can hold a NUL; passing one on would silently cut the name short.
-  if (parts.stem.find('\0') != std::string::npos ||
-      parts.extension.find('\0') != std::string::npos) {
-    return {false, std::generic_category().message(EINVAL)};
+  if (base.find('\0') != std::string::npos) {
+    return {false, {}, "the name contains a NUL character, which no file name can hold"};
   }
+  const StemExtension parts = splitExtension(base);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return {false, ec.message()};
+  if (ec) return {false, {}, ec.message()};
   for (int n = 1; n <= kMaxNumberedNames; ++n) {
-    const std::filesystem::path candidate = folder / numberedName(parts, n);
+    std::filesystem::path candidate = folder / numberedName(parts, n);
     const platform::CreateResult result = platform::createNewFile(candidate, data);
     switch (result.status) {
-      case platform::CreateStatus::Created: return {true, toValidUtf8(candidate.string())};
+      case platform::CreateStatus::Created: return {true, std::move(candidate), {}};
       case platform::CreateStatus::Exists: continue;
-      case platform::CreateStatus::Failed: return {false, result.error};
+      case platform::CreateStatus::Failed: return {false, {}, result.error};
     }
   }
-  return {false, "too many files with that name"};
+  return {false, {}, "too many files with that name"};
+}
+
+Reply saveInto(const std::filesystem::path& folder, std::string_view name,
+               std::span<const unsigned char> data) {
+  const SaveResult saved = saveFileInto(folder, name, data);
+  if (!saved.ok) return {false, saved.error};
+  return {true, toValidUtf8(saved.path.string())};
 }
 
 Reply saveDownload(std::string_view argsJson) {

@@ -13,10 +13,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "../bridge.hpp"
@@ -160,15 +162,17 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
   auto& shell = *static_cast<Shell*>(data);
   const char* viewUri = shell.view ? webkit_web_view_get_uri(shell.view) : nullptr;
   std::optional<std::string> token, command, args;
+  // The token first: only the bridge script knows it, and the bridge never sends arguments longer
+  // than kMaxArgumentBytes, so nothing longer is copied out of the page.
   if (jsc_value_is_array(value)) {
     GRef<JSCValue> length(jsc_value_object_get_property(value, "length"));
-    if (length && jsc_value_to_int32(length.get()) == 3) {
-      token = stringAt(value, 0);
-      command = stringAt(value, 1);
-      args = stringAt(value, 2);
-    }
+    if (length && jsc_value_to_int32(length.get()) == 3) token = stringAt(value, 0);
   }
-  if (!token || !command || !args || !messageAllowed(viewUri ? viewUri : "", *token, shell.token)) {
+  if (token && messageAllowed(viewUri ? viewUri : "", *token, shell.token)) {
+    command = stringAt(value, 1);
+    args = stringAt(value, 2);
+  }
+  if (!command || !args) {
     webkit_script_message_reply_return_error_message(reply, "message refused");
     return TRUE;
   }
@@ -215,19 +219,63 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+// Tells the page that started a download that it did not reach the Downloads folder.
+void reportDownloadFailed(WebKitDownload* download, std::string_view name, std::string_view error) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (!view) return;
+  const std::string script = downloadFailedScript(name, error);
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
+// Where a page-started download goes. The web view names files in UTF-8 only, so a file whose
+// real path is not valid UTF-8 is written to a staging file first and moved into place at the end.
+struct DownloadPlace {
+  std::string name;                // the name the page asked for
+  std::filesystem::path reserved;  // the file reserved in the Downloads folder
+  std::filesystem::path staged;    // empty when the web view writes to `reserved` itself
+  bool reported = false;           // the page has been told of a failure
+};
+
+DownloadPlace* placeOf(WebKitDownload* download) {
+  return static_cast<DownloadPlace*>(g_object_get_data(G_OBJECT(download), "velmora-place"));
+}
+
+void refuseDownload(WebKitDownload* download, DownloadPlace& place, std::string_view error) {
+  reportDownloadFailed(download, place.name, error);
+  place.reported = true;
+  webkit_download_cancel(download);
+}
+
 // Downloads the page starts itself (links with a download attribute) take a free name in the
-// Downloads folder, numbered like the saves of the bridge, and never replace a file.
+// Downloads folder, numbered like the saves of the bridge, and never replace a file. A refusal is
+// reported to the page.
 gboolean onDecideDestination(WebKitDownload* download, const char* suggested, gpointer) {
+  auto owned = std::make_unique<DownloadPlace>();
+  DownloadPlace& place = *owned;
+  place.name = suggested ? suggested : "";
+  g_object_set_data_full(G_OBJECT(download), "velmora-place", owned.release(),
+                         [](gpointer p) { delete static_cast<DownloadPlace*>(p); });
   const auto folder = downloadsFolder();
-  const Reply reserved =
-      folder ? saveInto(*folder, suggested ? suggested : "", {}) : Reply{false, "unknown path"};
+  SaveResult reserved =
+      folder ? saveFileInto(*folder, place.name, {}) : SaveResult{false, {}, "unknown path"};
   if (!reserved.ok) {
-    webkit_download_cancel(download);
+    refuseDownload(download, place, reserved.error);
     return TRUE;
   }
-  GChars uri(g_filename_to_uri(reserved.text.c_str(), nullptr, nullptr));
+  place.reserved = std::move(reserved.path);
+  std::filesystem::path target = place.reserved;
+  if (const std::string text = target.string(); toValidUtf8(text) != text) {
+    const auto staging = createStagingFile();
+    if (!staging) {
+      refuseDownload(download, place, "no staging file for a folder named in another encoding");
+      return TRUE;
+    }
+    place.staged = target = *staging;
+  }
+  GChars uri(g_filename_to_uri(target.c_str(), nullptr, nullptr));
   if (!uri) {
-    webkit_download_cancel(download);
+    refuseDownload(download, place, "the path is not a file address");
     return TRUE;
   }
   webkit_download_set_allow_overwrite(download, TRUE);  // the empty file just reserved
@@ -235,8 +283,31 @@ gboolean onDecideDestination(WebKitDownload* download, const char* suggested, gp
   return TRUE;
 }
 
+void onDownloadFinished(WebKitDownload* download, gpointer) {
+  DownloadPlace* place = placeOf(download);
+  if (!place || place->staged.empty() || place->reported) return;
+  const std::string error = moveOnto(place->staged, place->reserved);
+  if (!error.empty()) reportDownloadFailed(download, place->name, error);
+}
+
+// A download that stops after its file was reserved (the disk is full, the folder went away) is
+// reported too; the reserved file stays, as a failed save_download leaves it.
+void onDownloadFailed(WebKitDownload* download, GError* error, gpointer) {
+  DownloadPlace* place = placeOf(download);
+  if (place && !place->staged.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(place->staged, ignored);
+  }
+  if (place && place->reported) return;
+  if (place) place->reported = true;
+  reportDownloadFailed(download, place ? place->name : std::string(),
+                       error ? error->message : "the download failed");
+}
+
 void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(onDownloadFinished), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), nullptr);
 }
 
 // The page's print request: the system print dialog, shown without a nested main loop so that

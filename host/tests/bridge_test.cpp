@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
+
 namespace {
 
 using velmora::Navigation;
@@ -18,6 +23,60 @@ TEST(Bridge, DispatchesOnlyRegisteredCommands) {
     const auto r = velmora::dispatch(commands, name, "{}");
     EXPECT_FALSE(r.ok) << name;
     EXPECT_EQ(r.text, "unknown command: " + std::string(name));
+  }
+}
+
+TEST(Bridge, ArgumentsPastTheBoundAreRefusedBeforeTheCommandSeesThem) {
+  int calls = 0;
+  std::map<std::string, velmora::platform::Command, std::less<>> commands;
+  commands.emplace("count", [&calls](std::string_view args) {
+    ++calls;
+    return velmora::Reply{true, std::to_string(args.size())};
+  });
+  const std::string atBound(velmora::kMaxArgumentBytes, ' ');
+  const auto taken = velmora::dispatch(commands, "count", atBound);
+  EXPECT_TRUE(taken.ok);
+  EXPECT_EQ(taken.text, std::to_string(velmora::kMaxArgumentBytes));
+  const std::string past(velmora::kMaxArgumentBytes + 1, ' ');
+  const auto refused = velmora::dispatch(commands, "count", past);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.text, velmora::kArgumentsTooLarge);
+  EXPECT_EQ(calls, 1);
+}
+
+// The page learns of a refused download through a script; the name in it is the page's own text
+// or a file system's, so whatever it holds must stay inside the event's detail.
+TEST(Bridge, DownloadFailedScriptCarriesAnyNameSafely) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain.png", "plain.png"},
+      {"quote\"); alert(1); (\"", "quote\"); alert(1); (\""},
+      {"line\nbreak</script>", "line\nbreak</script>"},
+      {"sep\xE2\x80\xA8"
+       "arator",
+       "sep\xE2\x80\xA8"
+       "arator"},
+      {"bad\xFF"
+       "byte",
+       "bad\xEF\xBF\xBD"
+       "byte"},
+      {"", ""},
+  };
+  const std::string prefix =
+      "window.dispatchEvent(new CustomEvent(\"velmora:downloadFailed\", { detail: ";
+  const std::string suffix = " }));";
+  for (const auto& [name, seen] : cases) {
+    const std::string script = velmora::downloadFailedScript(name, "too many files with that name");
+    ASSERT_TRUE(script.starts_with(prefix)) << script;
+    ASSERT_TRUE(script.ends_with(suffix)) << script;
+    EXPECT_TRUE(
+        std::all_of(script.begin(), script.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        << "only printable ASCII: " << script;
+    const auto detail = nlohmann::json::parse(
+        script.substr(prefix.size(), script.size() - prefix.size() - suffix.size()), nullptr,
+        false);
+    ASSERT_TRUE(detail.is_object()) << script;
+    EXPECT_EQ(detail.value("name", "?"), seen);
+    EXPECT_EQ(detail.value("error", "?"), "too many files with that name");
   }
 }
 

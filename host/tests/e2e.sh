@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end checks of the desktop host under a private X server, with a private home folder.
 #   e2e.sh SCENARIO VELMORA PROBE WORKDIR
-# SCENARIO: window (the real program); bridge, storage, print, links (the probe with its test pages).
+# SCENARIO: window (the real program); bridge, downloads, storage, print, links (the probe with its
+# test pages).
 set -uo pipefail
 scenario=$1 velmora=$2 probe=$3 work=$4/$1
 rm -rf "$work" && mkdir -p "$work"
@@ -190,6 +191,29 @@ bridge)
     fail "dl (2).txt: $(ls "$downloads")"
   n=$(find "$downloads" -type f | wc -l)
   [[ $n -eq 4 ]] && pass "nothing else was saved" || fail "$n files in Downloads: $(ls "$downloads")"
+  ;;
+
+downloads)
+  # A Downloads folder whose name is not valid UTF-8, already holding every numbered full.txt.
+  raw=$HOME/$'Downl\xffoads'
+  shown=$HOME/$'Downl\xef\xbf\xbdoads'
+  mkdir -p "$raw"
+  printf 'XDG_DOWNLOAD_DIR="$HOME/Downl\xffoads"\n' >"$XDG_CONFIG_HOME/user-dirs.dirs"
+  : >"$raw/full.txt"
+  for n in $(seq 2 999); do : >"$raw/full ($n).txt"; done
+  run_probe /__test/downloads.html downloads
+  expect_passes "$work/downloads.out" page-download-keeps-the-real-folder \
+    save-download-shows-the-folder-as-text refused-page-download-says-so oversized-arguments-refused
+  grep -q '^DONE$' "$work/downloads.out" || fail "the downloads page did not finish"
+  [[ $(cat "$raw/raw.txt" 2>/dev/null) == "page download" ]] && pass "the page download is in the real folder" ||
+    fail "raw.txt: $(ls "$raw" | grep -v full)"
+  [[ $(cat "$raw/bridge.txt" 2>/dev/null) == "hi" ]] && pass "save_download wrote into the real folder" ||
+    fail "bridge.txt: $(ls "$raw" | grep -v full)"
+  [[ ! -e $shown ]] && pass "nothing went to a folder named after the shown text" || fail "$(ls "$shown")"
+  n=$(find "$HOME" -name 'raw.txt' -o -name 'bridge.txt' -o -name 'big.bin' | wc -l)
+  [[ $n -eq 2 ]] && pass "nothing else was saved" || fail "$(find "$HOME" -name 'raw.txt' -o -name 'bridge.txt' -o -name 'big.bin')"
+  n=$(find "$raw" -name 'full*' | wc -l)
+  [[ $n -eq 999 ]] && pass "the refused download left the full folder alone" || fail "$n full.txt files"
   ;;
 
 storage)
