@@ -1,7 +1,7 @@
 // The benchmark's notebook: 20 pages of 200 glyphs each, in words of 1 to 4 syllables over 10 lines a
 // page, written with the font's pen skeletons. Fixed by its seed.
 import { BENCH_GLYPHS_PER_PAGE, BENCH_PAGES } from './fixtureFiles';
-import { rng } from './fuzz';
+import { rng } from '../../testing/handwriting';
 import { handwriting, noteArchive, writableSyllables } from './noteFixture';
 
 const LINES_PER_PAGE = 10;

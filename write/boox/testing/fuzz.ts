@@ -4,22 +4,11 @@
 // result or a NoteError, quickly, with memory bounded by the import's limits.
 import { deflateSync } from 'fflate';
 import type { RecognizerModel } from '../../recognizer';
+import { rng, type Rand } from '../../testing/handwriting';
 import { importNote } from '../importNote';
 import { NoteError } from '../zip';
 import { handwriting, pointsEntry, zipArchive, type IndexRecord, type ZipSpecEntry } from './noteFixture';
 
-/** mulberry32: small, fast, and the same sequence everywhere. */
-export function rng(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-type Rand = () => number;
 const int = (r: Rand, n: number) => Math.floor(r() * n);
 const pick = <T>(r: Rand, xs: readonly T[]): T => xs[int(r, xs.length)]!;
 
