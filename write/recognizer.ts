@@ -1,6 +1,7 @@
 // Handwriting recogniser: splits pen strokes into glyph groups and word breaks, draws each group into
 // a small raster and ranks every syllable glyph against it by pixel overlap with the glyph font's own
 // drawing of that glyph. No trained model: the templates are the font, drawn once.
+import { loadGlyphFont } from '../app/glyphFont';
 import { buildCandidates, type Candidate } from './candidates';
 import { shapePaths, type ShapeData } from './glyphShapes';
 import { inkCounts, inkSamples, overlapScore, sampleCounts, type InkSamples } from './overlap';
@@ -107,8 +108,9 @@ export const pageRasterizer: Rasterizer = (width, height) => {
 
 const pageHost: RecognizerHost = {
   rasterize: pageRasterizer,
-  fontsReady: () =>
-    typeof document !== 'undefined' && document.fonts ? document.fonts.ready : Promise.resolve(),
+  // The glyph font itself, not only document.fonts.ready, which resolves at once while nothing has
+  // asked for the font yet: templates drawn then would be the fallback face's.
+  fontsReady: () => loadGlyphFont(),
   // Made from the font build's skeletons when the page is built (write/glyphShapesPlugin.ts).
   shapes: () => import('virtual:velmora-glyph-shapes').then((m) => m.default),
 };
