@@ -2,7 +2,7 @@
 #   make run    build everything and start the program
 #   make test   every test: type check, lint, unit tests, browser end-to-end tests, C++ tests
 #   make bench  benchmarks that print figures
-#   make fuzz   fuzzers over file names and asset paths, printing their counts
+#   make fuzz   fuzzers over file names, asset paths and Boox notebooks, printing their counts
 SHELL := /bin/bash
 .SHELLFLAGS := -eo pipefail -c
 .DEFAULT_GOAL := run

@@ -53,4 +53,6 @@ else
   run names "$out/fuzz-names" "$runs" 1
   run paths "$out/fuzz-paths" "$runs" 1
 fi
+# The Boox import's notebook fuzz (page side), with its own figures.
+bash tools/fuzz-boox.sh || status=1
 exit $status
