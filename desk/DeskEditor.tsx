@@ -4,7 +4,7 @@
  * without redrawing the blocks after it). Around it: the document sidebar, the side panel with palette
  * and inspector, the board, word suggestions completed with Tab, and a status bar with counts.
  */
-import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
 import type { DocStore } from '../app/docStore';
 import type { SettingsStore } from '../app/settingsStore';
 import type { Strings } from '../app/strings';
@@ -12,7 +12,7 @@ import { GLYPH_FACE } from '../app/theme';
 import { NASAL_PREFIXES, SYL, toGlyphString, type GlyphToken } from '../script';
 import { tokenAt } from '../write/blocks';
 import { BasaKeysBoard, DeskBasaBoard } from '../write/DeskBoards';
-import { GlyphBlocks, LatinBlocks, useBlockLayout } from '../write/GlyphBlocks';
+import { GlyphBlocks, useBlockLayout } from '../write/GlyphBlocks';
 import {
   LATIN_KEY_LIGHTS,
   basaDeleteLength,
@@ -24,6 +24,7 @@ import { layoutCounts } from './counts';
 import { DocSidebar } from './DocSidebar';
 import { casedLike, lineMove, moveCaret, wordPrefix } from './editing';
 import { ZOOM_STEP, type DeskPrefs, type DeskView, type SetPrefs } from './prefs';
+import { PendingText, type Schedule } from './pendingText';
 import { SidePanel } from './SidePanel';
 import { replaceRange, selectionOf } from './textEdit';
 import { WordIndex } from './words';
@@ -51,6 +52,18 @@ const UNSELECTABLE = new Set(['sp', 'nl', 'brk']);
 
 const keepFocus = (e: MouseEvent) => e.preventDefault();
 
+/** Runs `run` once, in a task right after the next frame; a timer stands in where frames stop (a hidden page). */
+const afterPaint: Schedule = (run) => {
+  let done = false;
+  const once = () => {
+    if (done) return;
+    done = true;
+    run();
+  };
+  requestAnimationFrame(() => setTimeout(once, 0));
+  setTimeout(once, 250);
+};
+
 export function DeskEditor({
   docs,
   settings,
@@ -63,7 +76,11 @@ export function DeskEditor({
 }: DeskEditorProps) {
   const d = L.desk;
   const doc = docs.cur();
-  const latin = doc.latin;
+  // What was typed is drawn at once and stored right after the frame that shows it.
+  const pending = useRef<PendingText | null>(null);
+  pending.current ??= new PendingText(docs, afterPaint);
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  const latin = pending.current.textFor(doc.id, doc.latin);
   const source = useRef<HTMLTextAreaElement>(null);
   const titleRef = useRef<HTMLInputElement>(null);
 
@@ -92,16 +109,33 @@ export function DeskEditor({
     litTimer.current = setTimeout(() => setLit(null), LIT_MS);
   }, []);
 
-  const recordCaret = useCallback((at: number) => setCaretAt({ id: docId.current, at }), []);
+  const recordCaret = useCallback(
+    (at: number) =>
+      setCaretAt((old) => (old?.id === docId.current && old.at === at ? old : { id: docId.current, at })),
+    [],
+  );
 
   /** Every edit of the text ends here: the selection is cleared and the document stored. */
-  const writeLatin = useCallback(
-    (text: string) => {
-      setSel(null);
-      docs.edit(text);
-    },
-    [docs],
-  );
+  const writeLatin = useCallback((text: string) => {
+    setSel(null);
+    pending.current!.set(docId.current, text);
+    redraw(0);
+  }, []);
+
+  // Text still on its way is stored before the page is hidden or closed, or the editor goes away.
+  useEffect(() => {
+    const flush = () => pending.current?.flush();
+    const onVisibility = () => {
+      if (document.visibilityState === 'hidden') flush();
+    };
+    window.addEventListener('pagehide', flush);
+    document.addEventListener('visibilitychange', onVisibility);
+    return () => {
+      window.removeEventListener('pagehide', flush);
+      document.removeEventListener('visibilitychange', onVisibility);
+      flush();
+    };
+  }, []);
 
   // The Latin source takes the focus when another document comes up, unless the title has it.
   useEffect(() => {
@@ -127,7 +161,7 @@ export function DeskEditor({
     if (prefs.view === 'glyph') return { prefix: '', words: [] };
     const prefix = wordPrefix(text, at);
     if (prefix === '') return { prefix, words: [] };
-    words.current!.sync(docs.docs, doc.id);
+    words.current!.sync(docs.docs, doc.id, layout);
     return { prefix, words: words.current!.suggest(prefix) };
   };
   const shown = suggestFor(latin, caret ?? latin.length);
@@ -263,6 +297,7 @@ export function DeskEditor({
         onDelete={onDelete}
         lang={settings.lang}
         L={L}
+        curLayout={layout}
       />
       <section class="desk-editor" aria-label={doc.title || L.untitled}>
         <div class="desk-head no-print">
@@ -336,7 +371,7 @@ export function DeskEditor({
                 style={pageStyle}
                 data-testid="desk-glyphs"
               />
-              <LatinBlocks class="print-only desk-print-latin" layout={layout} />
+              <p class="print-only desk-print-latin">{latin}</p>
             </article>
           </div>
         )}

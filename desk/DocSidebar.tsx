@@ -7,6 +7,7 @@ import { useMemo, useRef, useState } from 'preact/hooks';
 import type { DocStore } from '../app/docStore';
 import { Glyphs } from '../app/Glyphs';
 import type { Strings } from '../app/strings';
+import type { BlockLayout } from '../write/blocks';
 import { FactsCache, sidebarEntries, type SidebarEntry } from './sidebar';
 
 export interface DocSidebarProps {
@@ -19,6 +20,8 @@ export interface DocSidebarProps {
   onDelete: (id: string) => void;
   lang: string;
   L: Strings;
+  /** The current document's text as the editor laid it out, so that it is not laid out twice. */
+  curLayout?: BlockLayout;
 }
 
 interface CardProps {
@@ -78,14 +81,27 @@ class DocCard extends Component<CardProps> {
   }
 }
 
-export function DocSidebar({ docs, open, onToggle, onNew, onOpen, onDelete, lang, L }: DocSidebarProps) {
+export function DocSidebar({
+  docs,
+  open,
+  onToggle,
+  onNew,
+  onOpen,
+  onDelete,
+  lang,
+  L,
+  curLayout,
+}: DocSidebarProps) {
   const [search, setSearch] = useState('');
   const cache = useRef<FactsCache | null>(null);
   cache.current ??= new FactsCache();
   const list = docs.docs;
   const curId = docs.cur().id;
+  // The layout is read when the list changes; a keystroke alone (its text not stored yet) changes nothing here.
+  const layoutRef = useRef(curLayout);
+  layoutRef.current = curLayout;
   const entries = useMemo(
-    () => sidebarEntries(list, curId, search, lang, cache.current!),
+    () => sidebarEntries(list, curId, search, lang, cache.current!, layoutRef.current),
     [list, curId, search, lang],
   );
   const d = L.desk;

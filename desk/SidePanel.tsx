@@ -222,6 +222,9 @@ export function SidePanel(props: SidePanelProps) {
       max: maxPanelWidth(inner, others, kids.length),
       live: null,
     };
+    // The editor's contents keep their width until the release, so a long text is laid out once.
+    if (editor instanceof HTMLElement) editor.style.setProperty('--desk-freeze-w', `${editor.clientWidth}px`);
+    row.classList.add('is-resizing');
     handle.current?.setPointerCapture?.(e.pointerId);
     handle.current?.classList.add('is-dragging');
     e.preventDefault();
@@ -239,6 +242,7 @@ export function SidePanel(props: SidePanelProps) {
     if (!g || e.pointerId !== g.pointer) return;
     drag.current = null;
     handle.current?.classList.remove('is-dragging');
+    ref.current?.parentElement?.classList.remove('is-resizing');
     if (handle.current?.hasPointerCapture?.(e.pointerId)) handle.current.releasePointerCapture(e.pointerId);
     if (g.live !== null) onWidth(g.live);
   };

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Document } from '../app/docStore';
-import type { BlockLayout } from '../write/blocks';
+import { BlockCache, type BlockLayout } from '../write/blocks';
 import { toGlyphString, transliterate } from '../script';
 import {
   FactsCache,
@@ -153,6 +153,20 @@ describe('the facts cache', () => {
     expect(after.blocks.slice(0, -1).every((b, i) => b.tokens === before.blocks[i]!.tokens)).toBe(true);
     expect(entry!.meta.split(' ')[0]).toBe(String(docFacts(cur.latin).zita));
     expect(docFacts(cur.latin).zita).toBe(20 * 800 + 1);
+  });
+
+  it("the editor's layout of the current text is used as it is; a layout of another text is not", () => {
+    const seen: string[] = [];
+    const cache = new FactsCache((latin, blocks) => {
+      seen.push(latin);
+      return factsOfLayout(blocks.layout(latin));
+    });
+    const layout = new BlockCache().layout('mbote mama');
+    const [entry] = sidebarEntries([doc('c', '', 'mbote mama')], 'c', '', 'en', cache, layout);
+    expect(seen).toEqual([]);
+    expect(entry!.preview).toBe(toGlyphString('mbote mama'));
+    sidebarEntries([doc('c', '', 'mbote mamas')], 'c', '', 'en', cache, layout);
+    expect(seen).toEqual(['mbote mamas']);
   });
 
   it('a search looks at the current title and text after an edit', () => {

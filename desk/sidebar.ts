@@ -86,10 +86,18 @@ export class FactsCache {
 
   constructor(private readonly compute: Compute = (latin, blocks) => factsOfLayout(blocks.layout(latin))) {}
 
-  /** `edited` marks the document being edited (the current one): its layout is kept. */
-  facts(doc: Document, edited = false): DocFacts {
+  /**
+   * `edited` marks the document being edited (the current one): its layout is kept. `layout`, when it
+   * is the layout of the document's text, is used as it is (the editor has laid the text out already).
+   */
+  facts(doc: Document, edited = false, layout?: BlockLayout): DocFacts {
     const hit = this.byId.get(doc.id);
     if (hit && hit.latin === doc.latin) return hit.facts;
+    if (layout && layout.text === doc.latin) {
+      const facts = factsOfLayout(layout);
+      this.byId.set(doc.id, { latin: doc.latin, facts });
+      return facts;
+    }
     let blocks: BlockCache;
     if (edited || hit) {
       // A document being edited: keep its layout from one keystroke to the next.
@@ -147,20 +155,21 @@ export function shortDate(up: number, lang: string): string {
   }
 }
 
-/** The entries of the sidebar, in the store's order. */
+/** The entries of the sidebar, in the store's order; `curLayout` is the current document's layout, if at hand. */
 export function sidebarEntries(
   docs: readonly Document[],
   curId: string,
   search: string,
   lang: string,
   cache: FactsCache,
+  curLayout?: BlockLayout,
 ): SidebarEntry[] {
   cache.keepOnly(docs);
   const q = searchKey(search);
   const out: SidebarEntry[] = [];
   for (const doc of docs) {
     if (q !== '' && !cache.hay(doc).includes(q)) continue;
-    const f = cache.facts(doc, doc.id === curId);
+    const f = doc.id === curId ? cache.facts(doc, true, curLayout) : cache.facts(doc);
     out.push({
       doc,
       current: doc.id === curId,

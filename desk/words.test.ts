@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Document } from '../app/docStore';
+import { BlockCache } from '../write/blocks';
 import { addWords, WordIndex } from './words';
 
 const doc = (id: string, latin: string): Document => ({ id, title: '', latin, up: 0 });
@@ -59,23 +60,34 @@ describe('suggestions', () => {
     expect([w.count('mbote'), w.count('kongo'), w.count('lingala')]).toEqual([1, 0, 1]);
   });
 
-  it('matches a full recount after a series of random edits', () => {
+  it('matches a full recount after a series of random edits, from the text or its layout', () => {
     let seed = 3;
     const rand = (n: number) => ((seed = (seed * 1103515245 + 12345) & 0x7fffffff), seed % n);
     const words = ['mbote', 'kongo', 'nsango', "ku'a", 'bana', 'x', '\n', ' ', '  '];
     let text = '';
     for (let i = 0; i < 3000; i++) text += words[rand(words.length)] + ' ';
     const w = new WordIndex();
+    // The same counts when the edited text comes as the editor's block layout.
+    const viaLayout = new WordIndex();
+    const blocks = new BlockCache();
     for (let step = 0; step < 60; step++) {
       const at = rand(text.length + 1);
       const cut = rand(8);
       text = text.slice(0, at) + (rand(2) ? words[rand(words.length)] : '') + text.slice(at + cut);
       w.sync([doc('a', text), doc('b', 'nsango nsangos')], 'a');
+      viaLayout.sync([doc('a', ''), doc('b', 'nsango nsangos')], 'a', blocks.layout(text));
       const full = addWords(text + ' nsango nsangos', new Map());
       for (const word of ['mbote', 'kongo', 'nsango', "ku'a", 'bana', 'nsangos', 'mbotekongo']) {
         expect(w.count(word)).toBe(full.get(word) ?? 0);
+        expect(viaLayout.count(word)).toBe(full.get(word) ?? 0);
       }
     }
+  });
+
+  it('the text as typed counts for the current document when it is ahead of the stored one', () => {
+    const w = new WordIndex();
+    w.sync([doc('a', 'mbote'), doc('b', 'mbote')], 'a', 'mbote kongo');
+    expect([w.count('mbote'), w.count('kongo')]).toEqual([2, 1]);
   });
 
   it('another document changed, added or deleted changes the counts', () => {

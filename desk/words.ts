@@ -4,7 +4,7 @@
  * edited is counted by blocks, so a keystroke recounts only the block it touched.
  */
 import type { Document } from '../app/docStore';
-import { blockEnds } from '../write/blocks';
+import { blockEnds, type BlockLayout } from '../write/blocks';
 import { codePoints } from './editing';
 
 const WORD = /\p{L}+(?:['\u2019]\p{L}+)*/gu;
@@ -39,12 +39,14 @@ function blocksOf(text: string): string[] {
 /** The running counts of one text, updated by the blocks that changed. */
 class EditedCounts {
   text = '';
-  private blocks: string[] = [];
+  private blocks: readonly string[] = [];
   readonly totals: Counts = new Map();
 
-  update(text: string): void {
-    if (text === this.text) return;
-    const next = blocksOf(text);
+  /** `text` as it is now, or the layout it has been cut into already. */
+  update(text: string | BlockLayout): void {
+    const whole = typeof text === 'string' ? text : text.text;
+    if (whole === this.text) return;
+    const next = typeof text === 'string' ? blocksOf(text) : text.blocks.map((b) => b.text);
     const old = this.blocks;
     let head = 0;
     while (head < next.length && head < old.length && next[head] === old[head]) head++;
@@ -58,7 +60,7 @@ class EditedCounts {
     for (let i = head; i < old.length - tail; i++) addWords(old[i]!, this.totals, -1);
     for (let i = head; i < next.length - tail; i++) addWords(next[i]!, this.totals, 1);
     this.blocks = next;
-    this.text = text;
+    this.text = whole;
   }
 }
 
@@ -73,15 +75,18 @@ export class WordIndex {
   private editedId: string | null = null;
   private edited = new EditedCounts();
 
-  /** Brings the counts up to date with `docs`, `curId` being the document being edited. */
-  sync(docs: readonly Document[], curId: string): void {
+  /**
+   * Brings the counts up to date with `docs`, `curId` being the document being edited; `curText`,
+   * when given, is its text as typed (it may be ahead of the stored list), or that text's layout.
+   */
+  sync(docs: readonly Document[], curId: string, curText?: string | BlockLayout): void {
     if (curId !== this.editedId) {
       this.editedId = curId;
       this.edited = new EditedCounts();
       this.othersIds = [];
     }
     const cur = docs.find((d) => d.id === curId);
-    this.edited.update(cur?.latin ?? '');
+    this.edited.update(curText ?? cur?.latin ?? '');
     let changed = false;
     const ids: string[] = [];
     for (const d of docs) {

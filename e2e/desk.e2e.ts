@@ -477,7 +477,9 @@ test.describe('the desktop editor', () => {
     await source(page).evaluate((el: HTMLTextAreaElement) => el.setSelectionRange(0, 0));
     await click(tokens.findIndex((t) => t.kind === 'sp'));
     await expect(glyphPage(page).locator('.gb-sel')).toHaveCount(1);
-    expect(await source(page).evaluate((el: HTMLTextAreaElement) => el.selectionStart)).toBe(latin.length);
+    await expect
+      .poll(() => source(page).evaluate((el: HTMLTextAreaElement) => el.selectionStart))
+      .toBe(latin.length);
     await expect(source(page)).toBeFocused();
     // Writing clears the selection.
     await page.keyboard.type('a');

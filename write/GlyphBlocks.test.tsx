@@ -145,3 +145,55 @@ describe('LatinBlocks', () => {
     expect(root.textContent).toBe(TEXT);
   });
 });
+
+describe('long texts', () => {
+  // 300 paragraphs: more blocks than one group draws.
+  const LONG = Array.from({ length: 300 }, (_, i) => `mbote ${i} mama`).join('\n');
+  const blockOfParagraph = (p: number) => document.querySelectorAll('.gb-block')[p]!;
+
+  it('an edit far down redraws one block; the caret, selection and clicks keep whole-text indices', () => {
+    const renders = vi.spyOn(GlyphBlock.prototype, 'render');
+    const seen: number[] = [];
+    const whole = transliterate(LONG);
+    const at = LONG.indexOf('mbote 250');
+    const caretToken = whole.findIndex((t) => t.at >= at);
+    const { rerender } = render(
+      <Harness text={LONG} caret={at} selected={5} onToken={(i: number) => seen.push(i)} />,
+    );
+    expect(drawn()).toBe(glyphs(LONG));
+    expect(blockOfParagraph(250).firstElementChild!.className).toBe('gb-caret');
+    expect(blockOfParagraph(0).querySelectorAll('.gb-sel')).toHaveLength(1);
+    renders.mockClear();
+    const edited = LONG.replace('mbote 280', 'mbotea 280');
+    rerender(<Harness text={edited} caret={at} selected={5} onToken={(i: number) => seen.push(i)} />);
+    expect(renders).toHaveBeenCalledTimes(1);
+    expect(drawn()).toBe(glyphs(edited));
+    fireEvent.click(spans()[caretToken]!);
+    expect(seen).toEqual([caretToken]);
+  });
+
+  it('a new height estimate changes the block without drawing its tokens again', () => {
+    const block = { key: 'b0', start: 0, text: 'mbote', tokens: transliterate('mbote'), tokenStart: 0 };
+    const props = {
+      block,
+      colorByGroup: false,
+      eink: false,
+      caret: -1,
+      selected: -1,
+      titleOf: undefined,
+      readings: false,
+      tail: undefined,
+      last: true,
+    };
+    const { rerender, container } = render(<GlyphBlock {...props} lines={3} />);
+    const el = container.querySelector<HTMLElement>('.gb-block')!;
+    expect(el.style.getPropertyValue('--gb-lines')).toBe('3');
+    const renders = vi.spyOn(GlyphBlock.prototype, 'render');
+    rerender(<GlyphBlock {...props} lines={7} />);
+    expect(renders).not.toHaveBeenCalled();
+    expect(el.style.getPropertyValue('--gb-lines')).toBe('7');
+    rerender(<GlyphBlock {...props} caret={0} lines={3} />);
+    expect(renders).toHaveBeenCalledTimes(1);
+    expect(el.style.getPropertyValue('--gb-lines')).toBe('3');
+  });
+});

@@ -33,7 +33,13 @@
  * Each token is its own run: a span holding its `g`; `flag` tokens have class `gb-flag`, `lit`
  * tokens `gb-lit`.
  */
-import { Component, type CSSProperties, type ComponentChildren, type HTMLAttributes } from 'preact';
+import {
+  Component,
+  createRef,
+  type CSSProperties,
+  type ComponentChildren,
+  type HTMLAttributes,
+} from 'preact';
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { GlyphToken } from '../script';
 import { GLYPH_FACE, groupInk } from '../app/theme';
@@ -67,6 +73,9 @@ export interface GlyphBlocksProps extends OuterProps {
   class?: string;
 }
 
+/** How long the width must stay unchanged before the block heights are estimated again. */
+const RESIZE_SETTLE_MS = 150;
+
 /** Rough glyph width per Latin code unit, in em: only for the height a block is given before it is laid out. */
 const EM_PER_UNIT = 0.42;
 
@@ -93,10 +102,12 @@ const linesStyle = (lines: number) => ({ '--gb-lines': String(lines) }) as unkno
 
 /** One block's tokens; redrawn only when its tokens or its share of the props change. */
 export class GlyphBlock extends Component<BlockProps> {
+  private readonly el = createRef<HTMLDivElement>();
+
   override shouldComponentUpdate(next: BlockProps): boolean {
     const p = this.props;
     if (!blockCacheEnabled()) return true;
-    return (
+    const redraw =
       next.block.tokens !== p.block.tokens ||
       next.colorByGroup !== p.colorByGroup ||
       next.eink !== p.eink ||
@@ -105,23 +116,26 @@ export class GlyphBlock extends Component<BlockProps> {
       next.titleOf !== p.titleOf ||
       next.readings !== p.readings ||
       next.last !== p.last ||
-      (next.last && next.tail !== p.tail) ||
-      next.lines !== p.lines
-    );
+      (next.last && next.tail !== p.tail);
+    // A new height estimate alone only changes the block's custom property, not its tokens.
+    if (!redraw && next.lines !== p.lines) this.setLines(next.lines);
+    return redraw;
   }
 
-  override render({
-    block,
-    colorByGroup,
-    eink,
-    caret,
-    selected,
-    titleOf,
-    readings,
-    tail,
-    last,
-    lines,
-  }: BlockProps) {
+  /** The estimated height is written straight to the element, never through a redraw. */
+  private setLines(lines: number): void {
+    this.el.current?.style.setProperty('--gb-lines', String(lines));
+  }
+
+  override componentDidMount(): void {
+    this.setLines(this.props.lines);
+  }
+
+  override componentDidUpdate(): void {
+    this.setLines(this.props.lines);
+  }
+
+  override render({ block, colorByGroup, eink, caret, selected, titleOf, readings, tail, last }: BlockProps) {
     const { tokens } = block;
     const out: ComponentChildren[] = [];
     for (let i = 0; i < tokens.length; i++) {
@@ -154,10 +168,82 @@ export class GlyphBlock extends Component<BlockProps> {
       if (caret === tokens.length) out.push(caretBar());
     }
     return (
-      <div class="gb-block" data-key={block.key} style={linesStyle(lines)}>
+      <div ref={this.el} class="gb-block" data-key={block.key}>
         {out}
       </div>
     );
+  }
+}
+
+/** Blocks per group: a keystroke redraws the group it touched, and the other groups are skipped whole. */
+const GROUP_SIZE = 64;
+
+interface GroupProps {
+  /** Every block of the layout; this group draws [from, to). */
+  blocks: readonly TextBlock[];
+  from: number;
+  to: number;
+  colorByGroup: boolean;
+  eink: boolean;
+  /** Whole-text token index of the caret when it stands in this group, else -1. */
+  caret: number;
+  /** Whole-text index of the selected token when it is in this group, else -1. */
+  selected: number;
+  titleOf: ((token: GlyphToken) => string | undefined) | undefined;
+  readings: boolean;
+  /** Whether this group holds the last block (which draws the tail). */
+  last: boolean;
+  tail: ComponentChildren;
+  perLine: number;
+}
+
+class GlyphGroup extends Component<GroupProps> {
+  override shouldComponentUpdate(next: GroupProps): boolean {
+    const p = this.props;
+    if (!blockCacheEnabled()) return true;
+    if (
+      next.from !== p.from ||
+      next.to !== p.to ||
+      next.colorByGroup !== p.colorByGroup ||
+      next.eink !== p.eink ||
+      next.caret !== p.caret ||
+      next.selected !== p.selected ||
+      next.titleOf !== p.titleOf ||
+      next.readings !== p.readings ||
+      next.last !== p.last ||
+      (next.last && next.tail !== p.tail) ||
+      next.perLine !== p.perLine
+    )
+      return true;
+    for (let i = next.from; i < next.to; i++) {
+      const a = next.blocks[i]!;
+      const b = p.blocks[i];
+      if (!b || a.key !== b.key || a.tokens !== b.tokens) return true;
+    }
+    return false;
+  }
+
+  override render({ blocks, from, to, caret, selected, last, tail, perLine, ...shared }: GroupProps) {
+    const out: ComponentChildren[] = [];
+    for (let i = from; i < to; i++) {
+      const b = blocks[i]!;
+      const end = b.tokenStart + b.tokens.length;
+      const isLast = last && i === to - 1;
+      const inBlock = caret >= b.tokenStart && (caret < end || (isLast && caret === end));
+      out.push(
+        <GlyphBlock
+          key={b.key}
+          block={b}
+          {...shared}
+          caret={inBlock ? caret - b.tokenStart : -1}
+          selected={selected >= b.tokenStart && selected < end ? selected - b.tokenStart : -1}
+          tail={isLast ? tail : undefined}
+          last={isLast}
+          lines={Math.max(1, Math.ceil(b.text.length / perLine))}
+        />,
+      );
+    }
+    return out;
   }
 }
 
@@ -197,30 +283,59 @@ export function GlyphBlocks({
     };
     measure();
     if (typeof ResizeObserver !== 'function') return;
-    const ro = new ResizeObserver(measure);
+    // While the width keeps changing (a window or panel being dragged) the estimate waits, so that
+    // no block is redrawn during the drag.
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const ro = new ResizeObserver(() => {
+      clearTimeout(timer);
+      timer = setTimeout(measure, RESIZE_SETTLE_MS);
+    });
     ro.observe(el);
-    return () => ro.disconnect();
+    return () => {
+      clearTimeout(timer);
+      ro.disconnect();
+    };
   }, []);
 
   const { blocks } = layout;
   const caretIndex = caret === null || caret === undefined ? -1 : caretTokenIndex(layout, caret);
-  const keyIndex = useMemo(() => new Map(blocks.map((b, i) => [b.key, i])), [blocks]);
 
   const onClick = useCallback(
     (e: MouseEvent) => {
       if (!onToken) return;
-      const span = (e.target as Element | null)?.closest?.('[data-i]');
-      const blockEl = span?.closest('.gb-block');
-      const bi = keyIndex.get(blockEl?.getAttribute('data-key') ?? '');
-      if (!span || bi === undefined) return;
-      const index = blocks[bi]!.tokenStart + Number(span.getAttribute('data-i'));
-      const token = tokenAt(layout, index);
+      const index = tokenIndexAt(layout, e.target);
+      const token = index < 0 ? undefined : tokenAt(layout, index);
       if (token) onToken(index, token, e);
     },
-    [onToken, keyIndex, blocks, layout],
+    [onToken, layout],
   );
 
   const lastIndex = blocks.length - 1;
+  const groups: ComponentChildren[] = [];
+  for (let from = 0, g = 0; from < blocks.length; from += GROUP_SIZE, g++) {
+    const to = Math.min(blocks.length, from + GROUP_SIZE);
+    const first = blocks[from]!.tokenStart;
+    const end = blocks[to - 1]!.tokenStart + blocks[to - 1]!.tokens.length;
+    const last = to - 1 === lastIndex;
+    const hasCaret = caretIndex >= first && (caretIndex < end || (last && caretIndex === end));
+    groups.push(
+      <GlyphGroup
+        key={g}
+        blocks={blocks}
+        from={from}
+        to={to}
+        colorByGroup={colorByGroup}
+        eink={eink}
+        caret={hasCaret ? caretIndex : -1}
+        selected={selected !== null && selected >= first && selected < end ? selected : -1}
+        titleOf={titleOf}
+        readings={readings}
+        last={last}
+        tail={last ? tail : undefined}
+        perLine={perLine}
+      />,
+    );
+  }
   return (
     <div
       {...rest}
@@ -229,28 +344,7 @@ export function GlyphBlocks({
       style={{ fontFamily: GLYPH_FACE, ...(typeof style === 'object' ? style : {}) }}
       onClick={onToken ? onClick : undefined}
     >
-      {blocks.map((b, i) => {
-        const end = b.tokenStart + b.tokens.length;
-        const inBlock =
-          caretIndex >= b.tokenStart && (caretIndex < end || (i === lastIndex && caretIndex === end));
-        const sel =
-          selected !== null && selected >= b.tokenStart && selected < end ? selected - b.tokenStart : -1;
-        return (
-          <GlyphBlock
-            key={b.key}
-            block={b}
-            colorByGroup={colorByGroup}
-            eink={eink}
-            caret={inBlock ? caretIndex - b.tokenStart : -1}
-            selected={sel}
-            titleOf={titleOf}
-            readings={readings}
-            tail={i === lastIndex ? tail : undefined}
-            last={i === lastIndex}
-            lines={Math.max(1, Math.ceil(b.text.length / perLine))}
-          />
-        );
-      })}
+      {groups}
       {blocks.length === 0 && tail}
       {blocks.length === 0 && caretIndex >= 0 && caretBar()}
     </div>
