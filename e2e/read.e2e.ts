@@ -35,7 +35,8 @@ test.describe('Read', () => {
       "mbote mama, nsango nini?\nku'a kua ban'a\numuntu ngumuntu ngabantu.\nmbote mama, nsango nini?",
       { useInnerText: true },
     );
-    expect((await box.boundingBox())!.height).toBeGreaterThan(before);
+    // The box takes its new height with the layout that follows the input.
+    await expect.poll(async () => (await box.boundingBox())!.height).toBeGreaterThan(before);
     // Typing on edits the reading at once.
     await page.keyboard.press('End');
     await page.keyboard.insertText(' ' + g('ka'));
@@ -43,7 +44,7 @@ test.describe('Read', () => {
     // Emptied, it shows the note again and shrinks back.
     await box.fill('');
     await expect(out).toHaveText('Nothing to decode yet.');
-    expect((await box.boundingBox())!.height).toBe(before);
+    await expect.poll(async () => (await box.boundingBox())!.height).toBe(before);
     expect(errors).toEqual([]);
   });
 
