@@ -1,9 +1,38 @@
 // The documents of the desktop editor's typing benchmark, the same in every engine: one document of
 // `size` characters, written first (the current one), and 50 others of 10,000 characters, from a
 // seeded mix of words, marks, letters with no zita and line breaks.
-const PIECES = ['kua', 'Mbote', 'mama', 'nsango', 'nini', 'bantu', 'kinsh', 'Kúa', 'ntshua', 'bank', "ku'a",
-  'chan', 'xan', 'ssa', 'qua', 'hello', 'ɛlɔ', 'the', 'zrú', 'mbanza', 'kongo', 'lingála', '2024', ',', '.', '!',
-  '?', ';', ':', '😀'];
+const PIECES = [
+  'kua',
+  'Mbote',
+  'mama',
+  'nsango',
+  'nini',
+  'bantu',
+  'kinsh',
+  'Kúa',
+  'ntshua',
+  'bank',
+  "ku'a",
+  'chan',
+  'xan',
+  'ssa',
+  'qua',
+  'hello',
+  'ɛlɔ',
+  'the',
+  'zrú',
+  'mbanza',
+  'kongo',
+  'lingála',
+  '2024',
+  ',',
+  '.',
+  '!',
+  '?',
+  ';',
+  ':',
+  '😀',
+];
 const SEPARATORS = [' ', ' ', ' ', ' ', ' ', ' ', '\n'];
 
 function seeded(seed) {
@@ -32,7 +61,12 @@ export function benchDocs(size) {
   const up = Date.UTC(2026, 0, 1);
   const docs = [{ id: 'bench', title: 'Bench', latin: sampleText(size, 1), up }];
   for (let i = 0; i < OTHER_DOCS; i++) {
-    docs.push({ id: `other${i}`, title: `Other ${i}`, latin: sampleText(OTHER_SIZE, 100 + i), up: up - 1000 * (i + 1) });
+    docs.push({
+      id: `other${i}`,
+      title: `Other ${i}`,
+      latin: sampleText(OTHER_SIZE, 100 + i),
+      up: up - 1000 * (i + 1),
+    });
   }
   return docs;
 }
