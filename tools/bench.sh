@@ -21,3 +21,5 @@ if [[ -x build/cmake/bench/host/velmora-bench-driver ]]; then
   echo "== bench/host"
   bash bench/host/run.sh build/cmake build/web
 fi
+# The desktop editor's typing in the desktop host (WebKitGTK), through the probe program.
+if [[ -x build/cmake/host/tests/velmora-probe ]]; then bash bench/host/desk.sh build/cmake/host/tests/velmora-probe; fi

@@ -161,6 +161,12 @@ describe('long texts', () => {
       <Harness text={LONG} caret={at} selected={5} onToken={(i: number) => seen.push(i)} />,
     );
     expect(drawn()).toBe(glyphs(LONG));
+    // Blocks stand in groups of 64, each with its estimated height.
+    const groups = [...document.querySelectorAll<HTMLElement>('.gb-group')];
+    expect(groups.map((g) => g.children.length)).toEqual([64, 64, 64, 64, 44]);
+    expect(groups.every((g) => Number(g.style.getPropertyValue('--gb-lines')) >= g.children.length)).toBe(
+      true,
+    );
     expect(blockOfParagraph(250).firstElementChild!.className).toBe('gb-caret');
     expect(blockOfParagraph(0).querySelectorAll('.gb-sel')).toHaveLength(1);
     renders.mockClear();

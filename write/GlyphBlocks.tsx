@@ -197,7 +197,29 @@ interface GroupProps {
   perLine: number;
 }
 
+/**
+ * A group of blocks in an element of its own that the browser skips whole while it is out of view:
+ * with thousands of blocks, a few dozen groups are much less work to keep track of than every block.
+ */
 class GlyphGroup extends Component<GroupProps> {
+  private readonly el = createRef<HTMLDivElement>();
+
+  /** The group's estimated height: its blocks' estimated lines, written straight to the element. */
+  private setLines(): void {
+    const { blocks, from, to, perLine } = this.props;
+    let lines = 0;
+    for (let i = from; i < to; i++) lines += Math.max(1, Math.ceil(blocks[i]!.text.length / perLine));
+    this.el.current?.style.setProperty('--gb-lines', String(lines));
+  }
+
+  override componentDidMount(): void {
+    this.setLines();
+  }
+
+  override componentDidUpdate(): void {
+    this.setLines();
+  }
+
   override shouldComponentUpdate(next: GroupProps): boolean {
     const p = this.props;
     if (!blockCacheEnabled()) return true;
@@ -243,7 +265,11 @@ class GlyphGroup extends Component<GroupProps> {
         />,
       );
     }
-    return out;
+    return (
+      <div ref={this.el} class="gb-group">
+        {out}
+      </div>
+    );
   }
 }
 
