@@ -154,7 +154,9 @@ for (const height of [620, 840, 1100]) {
     const inView = await page.locator('.desk-reader-area').evaluate((area) => {
       const ar = area.getBoundingClientRect();
       const flow = area.querySelector('.desk-reader-flow')!;
-      const last = flow.lastElementChild!.lastElementChild!.getBoundingClientRect();
+      let el = flow.lastElementChild!;
+      while (el.lastElementChild) el = el.lastElementChild;
+      const last = el.getBoundingClientRect();
       return (
         last.left >= ar.left - 1 &&
         last.left < ar.right &&

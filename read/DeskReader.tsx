@@ -127,7 +127,9 @@ export function DeskReader({
     }
     const frame = requestAnimationFrame(() => {
       const flow = el.querySelector<HTMLElement>('.desk-reader-flow');
-      const last = flow?.lastElementChild?.lastElementChild;
+      // The last token: the deepest last element (blocks may be gathered in groups).
+      let last = flow?.lastElementChild ?? null;
+      while (last?.lastElementChild) last = last.lastElementChild;
       if (!flow || !last) return;
       const rects = last.getClientRects();
       const lastRect = rects.length ? rects[rects.length - 1]! : last.getBoundingClientRect();
