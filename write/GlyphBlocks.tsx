@@ -265,8 +265,9 @@ class GlyphGroup extends Component<GroupProps> {
         />,
       );
     }
+    // The group that holds the caret is always laid out, so the caret's place can be measured at once.
     return (
-      <div ref={this.el} class="gb-group">
+      <div ref={this.el} class={caret >= 0 ? 'gb-group gb-live' : 'gb-group'}>
         {out}
       </div>
     );
