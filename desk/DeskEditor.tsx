@@ -22,7 +22,7 @@ import {
 } from '../write/keymap';
 import { layoutCounts } from './counts';
 import { DocSidebar } from './DocSidebar';
-import { casedLike, lineMove, moveCaret, wordPrefix } from './editing';
+import { lineMove, moveCaret, suggestionEdit, wordPrefix } from './editing';
 import { ZOOM_STEP, type DeskPrefs, type DeskView, type SetPrefs } from './prefs';
 import { PendingText, type Schedule } from './pendingText';
 import { SidePanel } from './SidePanel';
@@ -170,11 +170,9 @@ export function DeskEditor({
   const accept = (word: string): boolean => {
     const ta = source.current;
     if (!ta) return false;
-    const [start] = selectionOf(ta);
-    const prefix = wordPrefix(ta.value, start);
-    const lower = prefix.toLowerCase();
-    if (prefix === '' || !word.startsWith(lower) || word === lower) return false;
-    replaceRange(ta, casedLike(prefix, word), start - prefix.length, start);
+    const edit = suggestionEdit(ta.value, selectionOf(ta)[0], word);
+    if (!edit) return false;
+    replaceRange(ta, edit.insert, edit.from, edit.to);
     return true;
   };
 

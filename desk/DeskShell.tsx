@@ -210,6 +210,7 @@ export function DeskShell({
           zoom={prefs.zoom}
           onZoom={(step) => prefsStore.update((p) => ({ zoom: p.zoom + step }))}
           colorFont={settings.colorFont}
+          eink={settings.einkMode}
           onClose={() => setReader(false)}
           onPractice={(z) => {
             setReader(false);

@@ -7,6 +7,7 @@ import {
   nextCodePoint,
   prevCodePoint,
   snapToCodePoint,
+  suggestionEdit,
   wordPrefix,
 } from './editing';
 
@@ -110,5 +111,25 @@ describe('casing an accepted word', () => {
     ['ab', 'abc', 'abc'],
   ])('%s + %s → %s', (prefix, word, want) => {
     expect(casedLike(prefix, word)).toBe(want);
+  });
+});
+
+describe('accepting a suggestion at the live caret', () => {
+  it.each([
+    [
+      'replaces the fragment, upper-casing the first letter after a capital',
+      'say Mb',
+      6,
+      'mbote',
+      { from: 4, to: 6, insert: 'Mbote' },
+    ],
+    ['keeps the case of a lower-case fragment', 'mb', 2, 'mbote', { from: 0, to: 2, insert: 'mbote' }],
+    ['a fragment in the middle of the text', 'mb and more', 2, 'mbote', { from: 0, to: 2, insert: 'mbote' }],
+    ['the caret moved inside a word: nothing', 'mbote', 2, 'mbote', null],
+    ['the caret moved after a space: nothing', 'mb ', 3, 'mbote', null],
+    ['the fragment was typed on and no longer leads to the word', 'mbx', 3, 'mbote', null],
+    ['the word is already complete: nothing', 'mbote', 5, 'mbote', null],
+  ])('%s', (_name, text, caret, word, want) => {
+    expect(suggestionEdit(text, caret, word)).toEqual(want);
   });
 });

@@ -88,3 +88,23 @@ export function casedLike(prefix: string, word: string): string {
   const w = charAt(word, 0);
   return w.toUpperCase() + word.slice(w.length);
 }
+
+/** A text edit: replace [from, to) by `insert`. */
+export interface TextEdit {
+  from: number;
+  to: number;
+  insert: string;
+}
+
+/**
+ * Accepting a suggested word at the caret: the word fragment that ends at the caret is replaced by the
+ * word (its first letter upper-cased after an upper-case fragment). Null when the fragment no longer
+ * leads to the word, or already is it: the text or the caret changed since the word was offered.
+ */
+export function suggestionEdit(text: string, caret: number, word: string): TextEdit | null {
+  const prefix = wordPrefix(text, caret);
+  const lower = prefix.toLowerCase();
+  if (prefix === '' || !word.startsWith(lower) || word === lower) return null;
+  const to = snapToCodePoint(text, caret);
+  return { from: to - prefix.length, to, insert: casedLike(prefix, word) };
+}

@@ -57,6 +57,16 @@ describe('typed text on its way to the store', () => {
     expect(docs.cur().id).toBe('d2');
   });
 
+  it('an edit while the current id names no document lands in the shown one, never dropped', () => {
+    const { docs, pending, stored, runQueue } = setup();
+    docs.setCurId('gone');
+    const shown = docs.cur().id;
+    expect(shown).toBe('d1');
+    pending.set(shown, 'kept');
+    runQueue();
+    expect(stored().find((d) => d.id === 'd1')!.latin).toBe('kept');
+  });
+
   it('a flush stores at once; the scheduled run then has nothing left', () => {
     const { docs, pending, runQueue } = setup();
     pending.set('d1', 'now');

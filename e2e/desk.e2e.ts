@@ -500,7 +500,7 @@ test.describe('the desktop editor', () => {
     await page.keyboard.press('Tab');
     await expect(source(page)).toHaveValue('Mbote');
     await expect(source(page)).toBeFocused();
-    // The word before the caret no longer matches: Tab is not taken.
+    // A chip accepts its own word for the fragment at the caret.
     await source(page).pressSequentially(' mbo');
     await page.locator('.desk-chip-word', { hasText: 'mbongo' }).click();
     await expect(source(page)).toHaveValue('Mbote mbongo');
