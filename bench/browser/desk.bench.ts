@@ -25,24 +25,40 @@ function stats(ms: number[]): string {
   return `min ${s[0]!.toFixed(1)} ms, median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms (${s.length} samples)`;
 }
 
-/** Times each event of `type` to the frame after it (the next frame, then a task). */
+/**
+ * Times each event of `type` to the frame after it (the next frame, then a task), from its handler
+ * (as the desktop host's page does) and from the event's time stamp (which adds any wait behind
+ * earlier work, such as the previous key's store write).
+ */
 async function meter(page: Page, type: string): Promise<void> {
   await page.evaluate((type) => {
-    const w = window as unknown as { times: number[] };
+    const w = window as unknown as { times: number[]; stamped: number[] };
     w.times = [];
+    w.stamped = [];
     window.addEventListener(
       type,
       (e) => {
-        // From the moment the event was made, so that waiting behind earlier work counts too.
-        const t0 = e.timeStamp;
-        requestAnimationFrame(() => setTimeout(() => w.times.push(performance.now() - t0)));
+        const t0 = performance.now();
+        const made = e.timeStamp;
+        requestAnimationFrame(() =>
+          setTimeout(() => {
+            const end = performance.now();
+            w.times.push(end - t0);
+            w.stamped.push(end - made);
+          }),
+        );
       },
       true,
     );
   }, type);
 }
-const taken = (page: Page) => page.evaluate(() => (window as unknown as { times: number[] }).times.length);
-const times = (page: Page) => page.evaluate(() => (window as unknown as { times: number[] }).times.splice(0));
+type Meter = { times: number[]; stamped: number[] };
+const taken = (page: Page) => page.evaluate(() => (window as unknown as Meter).times.length);
+const times = (page: Page) =>
+  page.evaluate(() => {
+    const w = window as unknown as Meter;
+    return { times: w.times.splice(0), stamped: w.stamped.splice(0) };
+  });
 
 async function load(page: Page, docs: unknown): Promise<void> {
   await page.goto('/');
@@ -53,6 +69,16 @@ async function load(page: Page, docs: unknown): Promise<void> {
   await page.reload();
   await page.waitForSelector('.desk-glyphs .gb-block');
   await page.evaluate(() => document.fonts.ready);
+  // Idle first: five frames in a row within 40 ms (at most 60 s), as the desktop host's page waits.
+  await page.evaluate(async () => {
+    const frame = () =>
+      new Promise<number>((resolve) => {
+        const t0 = performance.now();
+        requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0)));
+      });
+    const t0 = Date.now();
+    for (let quick = 0; quick < 5 && Date.now() - t0 < 60000;) quick = (await frame()) < 40 ? quick + 1 : 0;
+  });
 }
 
 test('desktop editor: key press to painted glyph page; panel drag', async ({ page }) => {
@@ -83,7 +109,7 @@ test('desktop editor: key press to painted glyph page; panel drag', async ({ pag
         const left = pause - (Date.now() - started);
         if (left > 0) await page.waitForTimeout(left);
       }
-      const ms = (await times(page)).slice(WARM_UP);
+      const ms = await times(page);
       // The typed text reached the stored document.
       const typed = [...Array(WARM_UP + KEYS).keys()].map((i) => keys[i % keys.length]).join('');
       const stored = await page.evaluate(
@@ -91,7 +117,7 @@ test('desktop editor: key press to painted glyph page; panel drag', async ({ pag
       );
       expect(stored.endsWith(typed)).toBe(true);
       console.log(
-        `desk keystroke (Chromium, ${pace}), ${size.toLocaleString('en')} characters + 50 × 10,000 in the sidebar: ${stats(ms)}`,
+        `desk keystroke (Chromium, ${pace}), ${size.toLocaleString('en')} characters + 50 × 10,000 in the sidebar: ${stats(ms.times.slice(WARM_UP))}; from the event's time stamp: ${stats(ms.stamped.slice(WARM_UP))}`,
       );
     }
   }
@@ -112,5 +138,5 @@ test('desktop editor: key press to painted glyph page; panel drag', async ({ pag
     await expect.poll(() => taken(page)).toBeGreaterThanOrEqual(i);
   }
   await page.mouse.up();
-  console.log(`desk panel drag (Chromium), 100,000 characters: ${stats(await times(page))}`);
+  console.log(`desk panel drag (Chromium), 100,000 characters: ${stats((await times(page)).stamped)}`);
 });

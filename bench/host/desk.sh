@@ -35,5 +35,6 @@ for size in 1000 10000 100000; do
   fi
   for _ in $(seq 3000); do kill -0 "$probe_pid" 2>/dev/null || break; sleep 0.1; done
   probe_pid=
-  grep -E '^(DESK|FAIL)' "$out" | sed 's/^DESK /desk keystroke (WebKitGTK), /' || echo "desk keystroke (WebKitGTK), $size: no result"
+  grep -E '^(DESK|PHASES|FAIL)' "$out" | sed 's/^DESK /desk keystroke (WebKitGTK), /; s/^PHASES /  where the time goes, /' ||
+    echo "desk keystroke (WebKitGTK), $size: no result"
 done

@@ -1,7 +1,7 @@
-/* global URLSearchParams, location, localStorage, performance, requestAnimationFrame, setTimeout */
+/* global Storage, URLSearchParams, location, localStorage, performance, queueMicrotask, requestAnimationFrame, setTimeout */
 // The desktop editor's typing benchmark in the program's web view (?size=N&keys=K): the same documents
 // as the Chromium benchmark; the harness types K keys on the real keyboard; each key is timed from the
-// moment its event was made to the frame after the glyph page shows it. Reports min, median and p95.
+// key's handler to the frame after the glyph page shows it. Reports min, median and p95.
 import { quit, reason, report, sleep } from './probe.js';
 import { startApp, waitFor } from './desk-app.js';
 import { benchDocs } from './desk-text.js';
@@ -10,6 +10,17 @@ const params = new URLSearchParams(location.search);
 const size = Number(params.get('size'));
 const keys = Number(params.get('keys'));
 const WARM_UP = 5;
+
+/** Waits until the page is idle: five frames in a row come within 40 ms (at most 60 s). */
+async function settle() {
+  const frame = () =>
+    new Promise((resolve) => {
+      const t0 = performance.now();
+      requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0)));
+    });
+  const t0 = Date.now();
+  for (let quick = 0; quick < 5 && Date.now() - t0 < 60000;) quick = (await frame()) < 40 ? quick + 1 : 0;
+}
 
 function stats(ms) {
   const s = [...ms].sort((a, b) => a - b);
@@ -24,14 +35,47 @@ try {
   const area = await waitFor('.desk-textarea', 60000, (el) => el.value.length === size);
   await waitFor('.desk-glyphs .gb-block', 60000);
   await document.fonts.ready;
+  await settle();
   area.focus();
   area.setSelectionRange(area.value.length, area.value.length);
   const times = [];
+  // Where the time goes, per key: the browser's own insertion into the text area, the app's input
+  // handler and redraw, the wait for the next frame, the frame itself; and each store write, which
+  // runs after the frame. WebKitGTK's key event time stamps are not on the page's clock, so a key is
+  // timed from its handler.
+  const phases = [];
+  const writes = [];
+  const setItem = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (key, value) {
+    const t = performance.now();
+    try {
+      return setItem.call(this, key, value);
+    } finally {
+      if (key === 'velmora.docs') writes.push(performance.now() - t);
+    }
+  };
   window.addEventListener(
     'keydown',
-    (e) => {
-      const t0 = e.timeStamp;
-      requestAnimationFrame(() => setTimeout(() => times.push(performance.now() - t0)));
+    () => {
+      const t0 = performance.now();
+      let input = t0;
+      let handled = t0;
+      // Capture listeners run before the app's; the microtask after the redraw its handler queued.
+      const onInput = () => {
+        input = performance.now();
+        area.addEventListener('input', () => queueMicrotask(() => (handled = performance.now())), {
+          once: true,
+        });
+      };
+      window.addEventListener('input', onInput, { once: true, capture: true });
+      requestAnimationFrame(() => {
+        const frame = performance.now();
+        setTimeout(() => {
+          const end = performance.now();
+          times.push(end - t0);
+          phases.push([input - t0, handled - input, frame - handled, end - frame]);
+        });
+      });
     },
     true,
   );
@@ -40,6 +84,17 @@ try {
   while (times.length < keys && Date.now() - t0 < 300000) await sleep(100);
   const typed = area.value.length - size;
   await report(`DESK ${size} typed ${typed}: ${stats(times.slice(WARM_UP))}`);
+  const median = (i) => {
+    const s = phases
+      .slice(WARM_UP)
+      .map((p) => p[i])
+      .sort((a, b) => a - b);
+    return s[Math.floor(s.length / 2)].toFixed(0);
+  };
+  const written = [...writes.slice(-keys)].sort((a, b) => a - b);
+  await report(
+    `PHASES ${size}: text area ${median(0)} ms, app ${median(1)} ms, to frame ${median(2)} ms, frame ${median(3)} ms; store write after the frame ${written[Math.floor(written.length / 2)]?.toFixed(0)} ms (medians)`,
+  );
 } catch (e) {
   await report(`FAIL desk-bench: ${reason(e)}`);
 }
