@@ -42,6 +42,18 @@ export const SAMPLE_PIECES = [
 const SEPARATORS = [' ', ' ', ' ', ' ', '\n', '\t', ' '];
 
 /** A seeded pseudo-random source: the same seed gives the same numbers, from 0 up to below n. */
+/** mulberry32: a small seeded generator of numbers in [0, 1), the same sequence everywhere. */
+export function mulberry32(seed: number): () => number {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
 export function seededRandom(seed: number): (n: number) => number {
   let s = seed;
   return (n) => {

@@ -10,18 +10,7 @@ import {
   caretTokenIndex,
   tokenAt,
 } from './blocks';
-
-/** A small seeded generator (mulberry32), so failures repeat. */
-function rng(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { mulberry32 as rng } from '../script/sampleText';
 
 // Pieces chosen to meet every rule that looks at neighbours: codas (n, m), syllable breaks with
 // apostrophes, combining accents after vowels, letters with no zita, digits and punctuation, white

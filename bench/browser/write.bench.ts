@@ -11,22 +11,12 @@ import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { brotliCompressSync } from 'node:zlib';
 import { test, type Page } from '@playwright/test';
+import { mulberry32 as rng } from '../../script/sampleText';
 
 const SIZES = [1_000, 10_000, 100_000];
 const WARM = 5;
 const SAMPLES = 40;
 const SEED = 20_261_213;
-
-function rng(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const SYLLABLES = [
   'ba',

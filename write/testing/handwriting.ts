@@ -1,19 +1,11 @@
 // Synthetic handwriting made from glyph skeletons, for benchmarks and tests: glyphs and lines of words
 // written the way a hand on a 178 px pad varies them. Every random choice comes from one seeded
 // generator, so a seed gives the same strokes everywhere.
+import { mulberry32 } from '../../script/sampleText';
 import { penStroke, type PenStroke, type Point } from '../recognizer';
 
 /** mulberry32: small, fast, and the same sequence everywhere. */
-export function rng(seed: number): Rand {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+export const rng: (seed: number) => Rand = mulberry32;
 export type Rand = () => number;
 export const between = (r: Rand, lo: number, hi: number) => lo + (hi - lo) * r();
 const pick = (r: Rand, range: readonly [number, number]) => between(r, range[0], range[1]);
