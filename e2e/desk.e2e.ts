@@ -475,8 +475,13 @@ test.describe('the desktop editor', () => {
     expect(flagRows[2]).toContain('the font covers ASCII too');
 
     await source(page).evaluate((el: HTMLTextAreaElement) => el.setSelectionRange(0, 0));
-    await click(tokens.findIndex((t) => t.kind === 'sp'));
+    // The click goes to the space itself: a mouse click at its centre could land on a neighbour when
+    // the caret bar (drawn where the caret now is) shifts the line under a loaded machine.
+    await glyphPage(page)
+      .locator(`[data-i="${tokens.findIndex((t) => t.kind === 'sp')}"]`)
+      .dispatchEvent('click');
     await expect(glyphPage(page).locator('.gb-sel')).toHaveCount(1);
+    await expect(page.locator('.desk-insp-cp')).toHaveText('—');
     await expect
       .poll(() => source(page).evaluate((el: HTMLTextAreaElement) => el.selectionStart))
       .toBe(latin.length);
