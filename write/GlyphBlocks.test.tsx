@@ -88,6 +88,54 @@ describe('GlyphBlocks draws the tokens of the text', () => {
   });
 });
 
+describe('runs: neighbouring tokens drawn alike share a span', () => {
+  /** The class and colour a token is drawn with, as the one-span-per-token drawing gives them. */
+  const look = (t: GlyphToken, colour: boolean, sel: boolean) => {
+    const cls = [t.kind === 'flag' ? 'gb-flag' : t.kind === 'lit' ? 'gb-lit' : '', sel ? 'gb-sel' : '']
+      .filter(Boolean)
+      .join(' ');
+    const ink = colour && t.hue !== undefined && t.kind === 'zita' ? `rgb(${t.hue}, 1, 2)` : '';
+    return `${cls}|${ink}`;
+  };
+  const FLAGGED = 'mbote x mama qq ka.\nnsango 12 nini\n';
+  it.each([
+    ['plain text', {}],
+    ['coloured by group', { colorByGroup: true }],
+    ['caret inside the second paragraph', { caret: FLAGGED.indexOf('nini') }],
+    ['a selected token', { selected: 4 }],
+  ] as const)('%s', (_name, props: Omit<Props, 'text'>) => {
+    render(<Harness text={FLAGGED} runs {...props} />);
+    expect(drawn()).toBe(glyphs(FLAGGED));
+    const paragraphs = FLAGGED.split(/(?<=\n)/);
+    let before = 0;
+    document.querySelectorAll('.gb-block').forEach((block, b) => {
+      const tokens = transliterate(paragraphs[b]!);
+      const own = [...block.querySelectorAll<HTMLElement>('[data-i]')];
+      own.forEach((span, k) => {
+        const from = Number(span.dataset.i);
+        const to = k + 1 < own.length ? Number(own[k + 1]!.dataset.i) : tokens.length;
+        const looks = tokens
+          .slice(from, to)
+          .map((t, j) => look(t, props.colorByGroup === true, before + from + j === props.selected));
+        // Every token of a span is drawn as the span is, and the span holds exactly their glyphs.
+        expect(new Set(looks).size).toBe(1);
+        expect(`${span.className}|${span.style.color}`).toBe(looks[0]);
+        expect(span.textContent).toBe(
+          tokens
+            .slice(from, to)
+            .map((t) => t.g)
+            .join(''),
+        );
+        // Runs are as long as they can be: a neighbour drawn alike is split off only by the caret.
+        const next = span.nextElementSibling as HTMLElement | null;
+        if (next?.dataset.i !== undefined) expect(`${next.className}|${next.style.color}`).not.toBe(looks[0]);
+      });
+      before += tokens.length;
+    });
+    if (props.caret !== undefined) expect(caretPlace()).toEqual([glyphs('nsango 12 '), glyphs('nini\n')]);
+  });
+});
+
 describe('caret and tail', () => {
   it.each([
     ['end of the text: after the tail', TEXT.length, true, ['P', '']],

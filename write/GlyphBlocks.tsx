@@ -25,6 +25,10 @@
  *                  useCallback), since a new function redraws every block.
  * - `readings`     write each zita's Latin spelling above it (class `gb-reading`, the text in `data-r`;
  *                  the outer element's line height must leave room for it).
+ * - `runs`         for screens that never point at a single token: neighbouring tokens drawn alike
+ *                  (same class and colour, no caret between them) share one span, whose `data-i` is
+ *                  the first one's index. The browser then paints a line as a few pieces of text
+ *                  instead of one per glyph, which is most of a keystroke's paint on a wide screen.
  * - `onToken`      called with the token's index in the whole text, the token (offsets in the whole
  *                  text) and the click event; one delegated handler, tokens carry `data-i`.
  * - `class`, `id`, `role`, `aria-*`, `data-*`, `style`: put on the outer element.
@@ -69,6 +73,7 @@ export interface GlyphBlocksProps extends OuterProps {
   selected?: number | null;
   titleOf?: (token: GlyphToken) => string | undefined;
   readings?: boolean;
+  runs?: boolean;
   onToken?: (index: number, token: GlyphToken, event: MouseEvent) => void;
   class?: string;
 }
@@ -88,6 +93,7 @@ interface BlockProps {
   selected: number;
   titleOf: ((token: GlyphToken) => string | undefined) | undefined;
   readings: boolean;
+  runs?: boolean;
   /** Only the last block draws the tail. */
   tail: ComponentChildren;
   last: boolean;
@@ -115,6 +121,7 @@ export class GlyphBlock extends Component<BlockProps> {
       next.selected !== p.selected ||
       next.titleOf !== p.titleOf ||
       next.readings !== p.readings ||
+      next.runs !== p.runs ||
       next.last !== p.last ||
       (next.last && next.tail !== p.tail);
     // A new height estimate alone only changes the block's custom property, not its tokens.
@@ -135,11 +142,36 @@ export class GlyphBlock extends Component<BlockProps> {
     this.setLines(this.props.lines);
   }
 
-  override render({ block, colorByGroup, eink, caret, selected, titleOf, readings, tail, last }: BlockProps) {
+  override render({
+    block,
+    colorByGroup,
+    eink,
+    caret,
+    selected,
+    titleOf,
+    readings,
+    runs,
+    tail,
+    last,
+  }: BlockProps) {
     const { tokens } = block;
     const out: ComponentChildren[] = [];
+    // With `runs`, the open run: its first token's index, class, colour and text so far.
+    let run: { i: number; cls: string | undefined; color: string | undefined; text: string } | null = null;
+    const endRun = () => {
+      if (!run) return;
+      out.push(
+        <span data-i={run.i} class={run.cls} style={run.color ? { color: run.color } : undefined}>
+          {run.text}
+        </span>,
+      );
+      run = null;
+    };
     for (let i = 0; i < tokens.length; i++) {
-      if (i === caret) out.push(caretBar());
+      if (i === caret) {
+        endRun();
+        out.push(caretBar());
+      }
       const t = tokens[i]!;
       let cls = t.kind === 'flag' ? 'gb-flag' : t.kind === 'lit' ? 'gb-lit' : undefined;
       if (i === selected) cls = cls ? `${cls} gb-sel` : 'gb-sel';
@@ -151,6 +183,14 @@ export class GlyphBlock extends Component<BlockProps> {
       // lines break.
       const reading = readings && t.kind === 'zita';
       if (reading) cls = cls ? `${cls} gb-reading` : 'gb-reading';
+      if (runs && !reading && !titleOf) {
+        if (run && run.cls === cls && run.color === color) run.text += t.g;
+        else {
+          endRun();
+          run = { i, cls, color, text: t.g };
+        }
+        continue;
+      }
       out.push(
         <span
           data-i={i}
@@ -163,6 +203,7 @@ export class GlyphBlock extends Component<BlockProps> {
         </span>,
       );
     }
+    endRun();
     if (last) {
       out.push(tail);
       if (caret === tokens.length) out.push(caretBar());
@@ -191,6 +232,7 @@ interface GroupProps {
   selected: number;
   titleOf: ((token: GlyphToken) => string | undefined) | undefined;
   readings: boolean;
+  runs: boolean;
   /** Whether this group holds the last block (which draws the tail). */
   last: boolean;
   tail: ComponentChildren;
@@ -232,6 +274,7 @@ class GlyphGroup extends Component<GroupProps> {
       next.selected !== p.selected ||
       next.titleOf !== p.titleOf ||
       next.readings !== p.readings ||
+      next.runs !== p.runs ||
       next.last !== p.last ||
       (next.last && next.tail !== p.tail) ||
       next.perLine !== p.perLine
@@ -292,6 +335,7 @@ export function GlyphBlocks({
   selected = null,
   titleOf,
   readings = false,
+  runs = false,
   onToken,
   class: cls,
   style,
@@ -357,6 +401,7 @@ export function GlyphBlocks({
         selected={selected !== null && selected >= first && selected < end ? selected : -1}
         titleOf={titleOf}
         readings={readings}
+        runs={runs}
         last={last}
         tail={last ? tail : undefined}
         perLine={perLine}

@@ -243,6 +243,7 @@ export function WriteScreen({ docs, settings, L }: { docs: DocStore; settings: S
             colorByGroup={settings.colorFont}
             eink={settings.einkMode}
             caret={latin.length}
+            runs
             tail={picked ? <span class="write-pending">{consonantGlyph(picked, nasal)}</span> : undefined}
           />
           <LatinBlocks layout={layout} class="write-latin" data-testid="write-latin" />
