@@ -18,6 +18,9 @@ import {
   type PenStroke,
   type RecognizerModel,
 } from './recognizer';
+import { encodeShapes } from './glyphShapesPlugin';
+import { shapePaths } from './glyphShapes';
+import { shapeTemplates } from './shapeMatch';
 import { nodeHost, nodeRasterizer } from './testing/nodeCanvas';
 import { readSkeletons, skeletonPoints, skeletonStrokes, skeletonsByGlyph } from './testing/skeletons';
 
@@ -251,6 +254,51 @@ describe('loadRecognizer', () => {
     expect(await loadRecognizer(host)).toBe(a);
     expect(host.fontsReady).toHaveBeenCalledTimes(1);
     expect(a.masks).toHaveLength(187);
+  });
+
+  it('draws the templates in slices, giving the thread back to other tasks between them', async () => {
+    let drawn = 0;
+    // About a millisecond a template, so the whole build is far longer than one slice.
+    const rasterize = (w: number, h: number) => {
+      drawn++;
+      const until = performance.now() + 1;
+      while (performance.now() < until);
+      return nodeRasterizer(w, h);
+    };
+    const host = { rasterize, fontsReady: () => Promise.resolve() };
+    const seen: number[] = [];
+    let building = true;
+    const watch = () => {
+      seen.push(drawn);
+      if (building) setTimeout(watch, 0);
+    };
+    setTimeout(watch, 0);
+    const model = await loadRecognizer(host);
+    building = false;
+    expect(model.masks).toHaveLength(187);
+    // Timers ran while templates were still being drawn.
+    expect(seen.some((n) => n > 0 && n < 187)).toBe(true);
+  });
+
+  it('gives the same model as the build all at once, shape templates included', async () => {
+    const shapes = encodeShapes(readSkeletons());
+    const host = { ...nodeHost(), shapes: () => Promise.resolve(shapes) };
+    const sliced = await loadRecognizer(host);
+    const whole = buildModel(host.rasterize, shapes);
+    expect(sliced.candidates).toEqual(whole.candidates);
+    expect(sliced.masks.every((m, i) => Buffer.from(m).equals(Buffer.from(whole.masks[i]!)))).toBe(true);
+    // Typed arrays as plain lists, so the comparison is one string.
+    const text = (v: unknown) =>
+      JSON.stringify(v, (_k, x: unknown) => (ArrayBuffer.isView(x) ? Array.from(x as Float64Array) : x));
+    expect(text(sliced.shapes)).toBe(
+      text(
+        shapeTemplates(
+          whole.candidates.map((c) => shapePaths(shapes, c.glyph)),
+          shapes.unitsPerEm,
+        ),
+      ),
+    );
+    expect(sliced.shapes!.full.every((t) => t !== null)).toBe(true);
   });
 });
 

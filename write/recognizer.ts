@@ -6,6 +6,7 @@ import { buildCandidates, type Candidate } from './candidates';
 import { shapePaths, type ShapeData } from './glyphShapes';
 import { inkCounts, inkSamples, overlapScore, sampleCounts, type InkSamples } from './overlap';
 import { shapeTemplates, type ShapeTemplates } from './shapeMatch';
+import { runNow, runSliced, type Work } from './work';
 
 export interface Point {
   x: number;
@@ -250,41 +251,6 @@ export function startsNewWord(
   return pause > thresholds.wordPauseMs || gap > thresholds.wordGapPx;
 }
 
-/** Draws every candidate's template, and prepares its skeleton for shape comparison when given. */
-export function buildModel(rasterize: Rasterizer, shapes?: ShapeData | null): RecognizerModel {
-  const candidates = buildCandidates();
-  const model: RecognizerModel = {
-    candidates,
-    masks: candidates.map((c) => glyphMask(c.glyph, rasterize)),
-    rasterize,
-  };
-  if (shapes)
-    model.shapes = shapeTemplates(
-      candidates.map((c) => shapePaths(shapes, c.glyph)),
-      shapes.unitsPerEm,
-    );
-  return model;
-}
-
-const loaded = new WeakMap<RecognizerHost, Promise<RecognizerModel>>();
-
-/**
- * The recogniser's model, built at most once per host (once per page with the page's host): the
- * templates are drawn after pending font loads finish, so the glyph font is drawn, not a fallback.
- */
-export function loadRecognizer(host: RecognizerHost = pageHost): Promise<RecognizerModel> {
-  let pending = loaded.get(host);
-  if (!pending) {
-    const shapes = host.shapes?.().catch(() => null) ?? Promise.resolve(null);
-    pending = Promise.resolve()
-      .then(() => host.fontsReady())
-      .then(() => shapes)
-      .then((data) => buildModel(host.rasterize, data));
-    loaded.set(host, pending);
-  }
-  return pending;
-}
-
 // Template samples are worked out once per template raster and kept as long as the raster lives.
 const templateSamples = new WeakMap<Raster, InkSamples>();
 
@@ -295,6 +261,64 @@ function samplesOf(raster: Raster): InkSamples {
     templateSamples.set(raster, s);
   }
   return s;
+}
+
+/**
+ * Draws every candidate's template, and prepares its skeleton for shape comparison when given, as a
+ * job that pauses after each candidate.
+ */
+export function* modelWork(rasterize: Rasterizer, shapes?: ShapeData | null): Work<RecognizerModel> {
+  const candidates = buildCandidates();
+  const masks: Raster[] = [];
+  const templates: ShapeTemplates | undefined = shapes
+    ? { full: [], coarse: [], grids: [], height: [], width: [] }
+    : undefined;
+  for (const c of candidates) {
+    const mask = glyphMask(c.glyph, rasterize);
+    masks.push(mask);
+    // The samples the overlap ranking reads, worked out now rather than all at the first ranking.
+    samplesOf(mask);
+    if (shapes && templates) {
+      const one = shapeTemplates([shapePaths(shapes, c.glyph)], shapes.unitsPerEm);
+      templates.full.push(one.full[0]!);
+      templates.coarse.push(one.coarse[0]!);
+      templates.grids.push(one.grids[0]!);
+      templates.height.push(one.height[0]!);
+      templates.width.push(one.width[0]!);
+    }
+    yield;
+  }
+  const model: RecognizerModel = { candidates, masks, rasterize };
+  if (templates) model.shapes = templates;
+  return model;
+}
+
+/** The whole model at once (Node tests and benchmarks). */
+export function buildModel(rasterize: Rasterizer, shapes?: ShapeData | null): RecognizerModel {
+  return runNow(modelWork(rasterize, shapes));
+}
+
+/** Longest stretch of the page's model build between two pauses, so that the page keeps drawing. */
+export const MODEL_SLICE_MS = 8;
+
+const loaded = new WeakMap<RecognizerHost, Promise<RecognizerModel>>();
+
+/**
+ * The recogniser's model, built at most once per host (once per page with the page's host): the
+ * templates are drawn after pending font loads finish, so the glyph font is drawn, not a fallback.
+ * The drawing runs in slices of a few milliseconds with the thread given back between them.
+ */
+export function loadRecognizer(host: RecognizerHost = pageHost): Promise<RecognizerModel> {
+  let pending = loaded.get(host);
+  if (!pending) {
+    const shapes = host.shapes?.().catch(() => null) ?? Promise.resolve(null);
+    pending = Promise.resolve()
+      .then(() => host.fontsReady())
+      .then(() => shapes)
+      .then((data) => runSliced(modelWork(host.rasterize, data), { sliceMs: MODEL_SLICE_MS }));
+    loaded.set(host, pending);
+  }
+  return pending;
 }
 
 /**

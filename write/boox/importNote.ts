@@ -14,7 +14,7 @@ import {
   type RecognizerModel,
 } from '../recognizer';
 import { NOTE_LIMITS, noteFiles, type NoteLimits } from './noteFile';
-import { runSliced, type SliceOptions, type Work } from './work';
+import { runSliced, type SliceOptions, type Work } from '../work';
 
 /** One page's recognised text. */
 export interface PageText {

@@ -3,7 +3,7 @@
 // data. Every byte range is clipped to the entry, and the amount read is bounded by the entry's
 // length, so no entry can make the reader loop or allocate beyond what the entry itself could hold.
 import { NoteError, byteText, entryBytes, listEntries, type ZipEntry } from './zip';
-import { runNow, type Work } from './work';
+import { runNow, type Work } from '../work';
 
 /** One pen sample as the notebook stores it. */
 export interface NotePoint {

@@ -2,7 +2,7 @@
 // stored or raw-deflated. Nothing is trusted: every offset and size is checked against the file, and
 // an entry is inflated only up to the size its directory record declares.
 import { Inflate } from 'fflate';
-import type { Work } from './work';
+import type { Work } from '../work';
 
 /** Why an archive could not be read. One message is shown for all of them; tests tell them apart. */
 export type NoteFault =
