@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DocStore } from '../app/docStore';
 import { MemoryStorage } from '../app/testStorage';
-import { PendingText } from './pendingText';
+import { PendingText, WRITE_SPACING } from './pendingText';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -11,14 +11,32 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-/** A store on memory storage and a pending text whose scheduled runs wait in `queue`. */
+/**
+ * A store on memory storage and a pending text whose scheduled runs wait in `queue`; its clock stands
+ * still unless a test moves `clock.now`, and its delayed runs wait in `delayed`.
+ */
 function setup(raw?: string) {
   const kv = new MemoryStorage(raw === undefined ? {} : { 'velmora.docs': raw });
   const docs = new DocStore(kv);
   const queue: (() => void)[] = [];
-  const pending = new PendingText(docs, (run) => queue.push(run));
+  const clock = { now: 0 };
+  const delayed: { at: number; run: () => void }[] = [];
+  const pending = new PendingText(
+    docs,
+    (run) => queue.push(run),
+    () => clock.now,
+    (ms, run) => delayed.push({ at: clock.now + ms, run }),
+  );
   const stored = () => kv.json('velmora.docs') as { id: string; latin: string }[];
-  return { docs, pending, queue, stored, runQueue: () => queue.splice(0).forEach((f) => f()) };
+  return {
+    docs,
+    pending,
+    queue,
+    clock,
+    delayed,
+    stored,
+    runQueue: () => queue.splice(0).forEach((f) => f()),
+  };
 }
 
 describe('typed text on its way to the store', () => {
@@ -91,6 +109,65 @@ describe('typed text on its way to the store', () => {
     docs.createDocWithContent('other', '');
     runQueue();
     expect(docs.docs.map((d) => d.latin).sort()).toEqual(['', 'kept']);
+  });
+
+  it.each([
+    ['a write that takes no time: every frame stores', 0],
+    ['a write of 50 ms: the next one waits four times that', 50],
+  ])('%s', (_name, cost) => {
+    const { docs, pending, clock, delayed, stored, runQueue } = setup();
+    // Each write moves the clock by its cost, as a real one takes that long.
+    const edit = docs.edit.bind(docs);
+    vi.spyOn(docs, 'edit').mockImplementation((text) => {
+      edit(text);
+      clock.now += cost;
+    });
+    pending.set('d1', 'k');
+    runQueue();
+    expect(stored()[0]!.latin).toBe('k');
+    // The next keys come 10 ms later, each shown in its own frame.
+    clock.now += 10;
+    pending.set('d1', 'ka');
+    runQueue();
+    pending.set('d1', 'kan');
+    runQueue();
+    if (cost === 0) {
+      expect(stored()[0]!.latin).toBe('kan');
+      expect(delayed).toHaveLength(0);
+      return;
+    }
+    // Still waiting: the text is shown, not stored, and one delayed run is set for when the spacing ends.
+    expect(stored()[0]!.latin).toBe('k');
+    expect(pending.textFor('d1', 'k')).toBe('kan');
+    expect(delayed.map((d) => d.at)).toEqual([cost + WRITE_SPACING * cost]);
+    clock.now = delayed[0]!.at;
+    delayed.splice(0).forEach((d) => d.run());
+    expect(stored()[0]!.latin).toBe('kan');
+    expect(docs.edit).toHaveBeenCalledTimes(2);
+  });
+
+  it('a flush while a write waits for its spacing stores at once; the delayed run stores nothing more', () => {
+    const { docs, pending, clock, delayed, stored, runQueue } = setup();
+    const edit = docs.edit.bind(docs);
+    const write = vi.spyOn(docs, 'edit').mockImplementation((text) => {
+      edit(text);
+      clock.now += 30;
+    });
+    pending.set('d1', 'a');
+    runQueue();
+    pending.set('d1', 'ab');
+    runQueue();
+    expect(delayed).toHaveLength(1);
+    pending.flush();
+    expect(stored()[0]!.latin).toBe('ab');
+    clock.now = delayed[0]!.at;
+    delayed.splice(0).forEach((d) => d.run());
+    expect(write).toHaveBeenCalledTimes(2);
+    // Typing goes on normally afterwards.
+    clock.now += 1000;
+    pending.set('d1', 'abc');
+    runQueue();
+    expect(stored()[0]!.latin).toBe('abc');
   });
 
   it('a document deleted in between is not brought back', () => {

@@ -1,20 +1,35 @@
 /**
  * The typed text of the desktop editor on its way to the document store. A keystroke's text is drawn
  * at once and stored right after the frame that shows it, so storing the whole document list never
- * delays the glyphs on the screen. Every change is stored; keys that arrive within one frame are
- * stored together, with the latest text.
+ * delays the glyphs on the screen. Keys that arrive before it is stored are stored together, with the
+ * latest text.
+ *
+ * Storing writes the whole list (half a megabyte with fifty long documents), and while it runs the
+ * next key waits. So after a write that took `d` ms the next one waits until `WRITE_SPACING` × `d`
+ * has passed: a cheap write still follows every frame, and a costly one takes at most about a fifth
+ * of the time while keys keep coming, instead of all of it. The latest text is always stored; a page
+ * that is hidden or closed stores what waits at once (`flush`).
  */
 import type { DocStore } from '../app/docStore';
 
 export type Schedule = (run: () => void) => void;
+/** Runs `run` after `ms` milliseconds. */
+export type Later = (ms: number, run: () => void) => void;
+
+/** How many times a write's own duration passes before the next write (after the first). */
+export const WRITE_SPACING = 4;
 
 export class PendingText {
   private pending: { id: string; text: string } | null = null;
   private scheduled = false;
+  /** No write before this time (the clock's), set from the last write's duration. */
+  private notBefore = -Infinity;
 
   constructor(
     private readonly docs: DocStore,
     private readonly schedule: Schedule,
+    private readonly clock: () => number = () => performance.now(),
+    private readonly later: Later = (ms, run) => void setTimeout(run, ms),
   ) {}
 
   /** The text to show for document `id`: what was typed and is not stored yet, else what is stored. */
@@ -31,10 +46,18 @@ export class PendingText {
     this.pending = { id, text };
     if (this.scheduled) return;
     this.scheduled = true;
-    this.schedule(() => {
-      this.scheduled = false;
-      this.flush();
-    });
+    this.schedule(() => this.due());
+  }
+
+  /** The scheduled run: stores now, or once the spacing after the last write has passed. */
+  private due(): void {
+    const wait = this.pending === null ? 0 : this.notBefore - this.clock();
+    if (wait > 0) {
+      this.later(wait, () => this.due());
+      return;
+    }
+    this.scheduled = false;
+    this.flush();
   }
 
   /** Stores the waiting text now, into the document it was typed in. */
@@ -42,6 +65,13 @@ export class PendingText {
     const p = this.pending;
     if (!p) return;
     this.pending = null;
+    const started = this.clock();
+    this.store(p);
+    const ended = this.clock();
+    this.notBefore = ended + WRITE_SPACING * (ended - started);
+  }
+
+  private store(p: { id: string; text: string }): void {
     const { docs } = this;
     const shown = docs.cur().id;
     if (shown === p.id) {

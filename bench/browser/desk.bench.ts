@@ -112,10 +112,18 @@ test('desktop editor: key press to painted glyph page; panel drag', async ({ pag
       const ms = await times(page);
       // The typed text reached the stored document.
       const typed = [...Array(WARM_UP + KEYS).keys()].map((i) => keys[i % keys.length]).join('');
-      const stored = await page.evaluate(
-        () => (JSON.parse(localStorage.getItem('velmora.docs')!) as { latin: string }[])[0]!.latin,
-      );
-      expect(stored.endsWith(typed)).toBe(true);
+      // (A costly write of the whole list waits a little after the previous one, so poll for it.)
+      await expect
+        .poll(() =>
+          page.evaluate(
+            (typed) =>
+              (JSON.parse(localStorage.getItem('velmora.docs')!) as { latin: string }[])[0]!.latin.endsWith(
+                typed,
+              ),
+            typed,
+          ),
+        )
+        .toBe(true);
       console.log(
         `desk keystroke (Chromium, ${pace}), ${size.toLocaleString('en')} characters + 50 × 10,000 in the sidebar: ${stats(ms.times.slice(WARM_UP))}; from the event's time stamp: ${stats(ms.stamped.slice(WARM_UP))}`,
       );
