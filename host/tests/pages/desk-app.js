@@ -1,4 +1,6 @@
 /* global DOMParser, fetch, URL, location, setTimeout */
+import { report, sleep } from './probe.js';
+
 // Starts the app itself inside a test page: the start page's style sheet and script are added to this
 // page, so the app runs at the top level with the bridge, as in the program's own window.
 export async function startApp() {
@@ -40,4 +42,20 @@ export function waitFor(selector, ms = 30000, test = () => true) {
 export function middleOf(el) {
   const r = el.getBoundingClientRect();
   return `${Math.round(r.left + r.width / 2)} ${Math.round(r.top + r.height / 2)}`;
+}
+
+/** Waits until `test()` holds; false after `ms`. */
+export async function until(test, ms = 20000) {
+  const t0 = Date.now();
+  while (!test()) {
+    if (Date.now() - t0 > ms) return false;
+    await sleep(50);
+  }
+  return true;
+}
+
+/** Asks the harness to click the middle of `el`, then waits until `done()` holds. */
+export async function clickThere(name, el, done) {
+  await report(`CLICK ${name} ${middleOf(el)}`);
+  return until(done);
 }

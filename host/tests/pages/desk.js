@@ -3,8 +3,8 @@
 //   type     fresh documents; the harness types with the real keyboard; checks glyphs and the stored text
 //   restart  a new start of the program shows what was typed
 //   save     the harness clicks File → Export readable page and File → Share where this page says
-import { check, quit, reason, report, sleep } from './probe.js';
-import { middleOf, startApp, waitFor } from './desk-app.js';
+import { check, quit, reason, report } from './probe.js';
+import { clickThere, startApp, until, waitFor } from './desk-app.js';
 
 const step = new URLSearchParams(location.search).get('step');
 const TYPED = 'kua mbote';
@@ -15,21 +15,6 @@ const storedDocs = () => JSON.parse(localStorage.getItem('velmora.docs') ?? 'nul
 const pageTokens = () => [...document.querySelectorAll('.desk-glyphs [data-i]')].map((s) => s.textContent);
 const kindOf = (g) =>
   g === ' ' ? 'space' : /^[\ue000-\uf8ff]$/.test(g) ? 'pua' : `other ${JSON.stringify(g)}`;
-
-async function until(test, ms = 20000) {
-  const t0 = Date.now();
-  while (!test()) {
-    if (Date.now() - t0 > ms) return false;
-    await sleep(50);
-  }
-  return true;
-}
-
-/** Asks the harness to click the middle of `el`, then waits until `done()` holds. */
-async function clickThere(name, el, done) {
-  await report(`CLICK ${name} ${middleOf(el)}`);
-  return until(done);
-}
 
 try {
   if (step === 'type') {
