@@ -48,10 +48,6 @@ for (const height of [60, 140]) {
     page,
   }) => {
     test.setTimeout(90_000);
-    // Seen failing: written 140 px tall in Chromium, the first glyph (ba) is read as v, not among the
-    // five guesses, while the same coordinates read ba first under Node (write/readHandwriting.test.ts).
-    // Marked until the pad's stroke capture at that size is looked into.
-    test.fail(height === 140, 'ba written 140 px tall on the pad is not among the guesses');
     // The page's clock stands still while the pen moves: only distances can part glyphs and words.
     await page.clock.install();
     await page.goto('/');
@@ -59,6 +55,9 @@ for (const height of [60, 140]) {
     await page.getByRole('button', { name: 'Handwriting' }).click();
     await expect(page.getByText(en.handEmpty)).toBeVisible();
     await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 60_000);
+    const canvas = page.locator('.pad-canvas');
+    await canvas.scrollIntoViewIfNeeded();
+    const before = await canvas.boundingBox();
     await writeLine(
       page,
       [
@@ -67,11 +66,15 @@ for (const height of [60, 140]) {
       ],
       height,
     );
+    // The canvas stays where it was when the pen went down (the hint below it gone) and when the chips
+    // come: a surface moving under the pen bends the writing, and tall writing leaves the canvas.
+    expect(await canvas.boundingBox()).toEqual(before);
     await page.getByRole('button', { name: en.handConvert }).click();
     await page.clock.runFor(100);
     // Four glyph groups; each chip brought to its reading by tapping through the five guesses.
     const chips = page.locator('.pad-chip');
     await expect(chips).toHaveCount(4);
+    expect(await canvas.boundingBox()).toEqual(before);
     let first = 0;
     for (const [i, latin] of ['ba', 'ntu', 'ko', 'ngo'].entries()) {
       const chip = chips.nth(i);

@@ -154,28 +154,32 @@ export function HandwritingPad({ onInsert, L, loadModel = loadPadModel }: Handwr
         onLostPointerCapture={end}
         onPointerLeave={end}
       />
-      {pad.results ? (
-        <div class="pad-chips">
-          {pad.results.map((r, i) => {
-            const c = r.ranked[r.pick];
-            return (
-              <KeyButton
-                extraClass="pad-chip"
-                title={L.handTapFix}
-                aria-label={c?.latin ?? ''}
-                action={() => setPad((s) => cyclePick(s, i))}
-              >
-                <Glyphs text={c?.glyph ?? ''} size={20} decorative />
-                <span class="pad-chip-latin" aria-hidden="true">
-                  {c?.latin}
-                </span>
-              </KeyButton>
-            );
-          })}
-        </div>
-      ) : pad.strokes.length === 0 ? (
-        <p class="pad-empty">{L.handEmpty}</p>
-      ) : null}
+      {/* One slot of one height for the chips, the empty hint or nothing, so that the canvas never
+          moves: the pen going down must not shift the surface under it. */}
+      <div class="pad-slot">
+        {pad.results ? (
+          <div class="pad-chips">
+            {pad.results.map((r, i) => {
+              const c = r.ranked[r.pick];
+              return (
+                <KeyButton
+                  extraClass="pad-chip"
+                  title={L.handTapFix}
+                  aria-label={c?.latin ?? ''}
+                  action={() => setPad((s) => cyclePick(s, i))}
+                >
+                  <Glyphs text={c?.glyph ?? ''} size={20} decorative />
+                  <span class="pad-chip-latin" aria-hidden="true">
+                    {c?.latin}
+                  </span>
+                </KeyButton>
+              );
+            })}
+          </div>
+        ) : pad.strokes.length === 0 ? (
+          <p class="pad-empty">{L.handEmpty}</p>
+        ) : null}
+      </div>
       <div class="pad-buttons">
         <KeyButton
           extraClass="pad-small"
