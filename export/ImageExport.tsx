@@ -271,7 +271,7 @@ export function ImageExport({ title, latin, L, onClose }: ImageExportProps) {
       later(() => setSaveStatus('idle'), STATUS_MS);
       return;
     }
-    const result = await saveFile(name, png);
+    const result = await saveFile(name, png, undefined, () => done('failed'));
     done(result.ok ? 'saved' : 'failed');
   };
 

@@ -1,8 +1,11 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
+  DOWNLOAD_FAILED_EVENT,
   DOWNLOAD_URL_MS,
+  DOWNLOAD_WATCH_MS,
   cutCodeUnits,
+  downloadFailure,
   safeFileName,
   saveFile,
   shareText,
@@ -139,6 +142,86 @@ describe('saveFile', () => {
       },
     });
     expect(await saveFile('a.png', new Uint8Array([1]), env)).toEqual({ ok: false });
+  });
+});
+
+describe('downloads the host reports as failed', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  const failedEvent = (detail: unknown) => new CustomEvent(DOWNLOAD_FAILED_EVENT, { detail });
+
+  it.each([
+    [
+      'name and error',
+      { name: 'a.png', error: 'too many files with that name' },
+      { name: 'a.png', error: 'too many files with that name' },
+    ],
+    ['no error text', { name: 'a.png' }, { name: 'a.png', error: '' }],
+    ['an error that is not text', { name: 'a.png', error: 3 }, { name: 'a.png', error: '' }],
+    ['no name', { error: 'x' }, null],
+    ['a name that is not text', { name: 7, error: 'x' }, null],
+    ['no detail', undefined, null],
+    ['a text detail', 'a.png', null],
+  ])('the event with %s', (_name, detail, want) => {
+    expect(downloadFailure(failedEvent(detail))).toEqual(want);
+  });
+
+  /** A browser download of a.png with a late-failure callback; the events go to `events`. */
+  async function startDownload(over: Partial<PageEnv> = {}) {
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(() => undefined);
+    const events = new EventTarget();
+    const heard: string[] = [];
+    const { env, timers } = fakeEnv({ events, ...over });
+    const res = await saveFile('a.png', new Uint8Array([1]), env, (error) => heard.push(error));
+    const watchEnd = timers.find((t) => t.ms === DOWNLOAD_WATCH_MS);
+    return { res, events, heard, watchEnd };
+  }
+
+  it.each([
+    ['its own name', [{ name: 'a.png', error: 'no space' }], ['no space']],
+    ['another name only', [{ name: 'b.png', error: 'no space' }], []],
+    ['a detail without a name, then its own', ['a.png', { name: 'a.png', error: 'gone' }], ['gone']],
+    [
+      'its own name twice',
+      [
+        { name: 'a.png', error: 'one' },
+        { name: 'a.png', error: 'two' },
+      ],
+      ['one'],
+    ],
+  ])('a browser download hears a failure report for %s', async (_name, details, want) => {
+    const { res, events, heard } = await startDownload();
+    expect(res).toEqual({ ok: true });
+    for (const d of details) events.dispatchEvent(failedEvent(d));
+    expect(heard).toEqual(want);
+  });
+
+  it('stops listening when the watch ends', async () => {
+    const { events, heard, watchEnd } = await startDownload();
+    watchEnd!.fn();
+    events.dispatchEvent(failedEvent({ name: 'a.png', error: 'late' }));
+    expect(heard).toEqual([]);
+  });
+
+  it('a download that could not start is not watched', async () => {
+    const { res, events, heard, watchEnd } = await startDownload({
+      createObjectURL: () => {
+        throw new Error('no object addresses');
+      },
+    });
+    expect(res).toEqual({ ok: false });
+    expect(watchEnd).toBeUndefined();
+    events.dispatchEvent(failedEvent({ name: 'a.png', error: 'x' }));
+    expect(heard).toEqual([]);
+  });
+
+  it('a save through the desktop host does not listen (its failure is the rejected command)', async () => {
+    const { host } = hostThat(async () => '/home/u/Downloads/a.png');
+    const { res, events, heard, watchEnd } = await startDownload({ host });
+    expect(res).toEqual({ ok: true, path: '/home/u/Downloads/a.png' });
+    expect(watchEnd).toBeUndefined();
+    events.dispatchEvent(failedEvent({ name: 'a.png', error: 'x' }));
+    expect(heard).toEqual([]);
   });
 });
 

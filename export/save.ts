@@ -28,10 +28,19 @@ export interface PageEnv {
   createObjectURL(blob: Blob): string;
   revokeObjectURL(url: string): void;
   setTimeout(fn: () => void, ms: number): unknown;
+  /** Where the desktop host reports downloads that failed (the window). */
+  events?: EventTarget;
 }
 
 /** How long a browser download's object address lives. */
 export const DOWNLOAD_URL_MS = 1000;
+/**
+ * The window event the desktop host sends when a download the page started (a link with a download
+ * attribute) was refused or failed on its way to the Downloads folder; `detail` is `{ name, error }`.
+ */
+export const DOWNLOAD_FAILED_EVENT = 'velmora:downloadFailed';
+/** How long after a browser download starts a failure reported for its name still counts. */
+export const DOWNLOAD_WATCH_MS = 60_000;
 /** Longest file name `safeFileName` gives, in UTF-16 code units. */
 export const FILE_NAME_MAX = 60;
 const FALLBACK_NAME = 'velmora';
@@ -45,6 +54,7 @@ export function pageEnv(): PageEnv {
     createObjectURL: (blob) => URL.createObjectURL(blob),
     revokeObjectURL: (url) => URL.revokeObjectURL(url),
     setTimeout: (fn, ms) => w.setTimeout(fn, ms),
+    events: w,
   };
 }
 
@@ -61,15 +71,54 @@ function asBlob(bytes: FileBytes): Blob {
   return new Blob([view as BlobPart], { type: 'application/octet-stream' });
 }
 
+export interface DownloadFailure {
+  name: string;
+  error: string;
+}
+
+/** The failure a download-failed event reports, or null when the event carries none. */
+export function downloadFailure(event: Event): DownloadFailure | null {
+  const detail: unknown = (event as CustomEvent<unknown>).detail;
+  if (typeof detail !== 'object' || detail === null) return null;
+  const { name, error } = detail as Record<string, unknown>;
+  return typeof name === 'string' ? { name, error: typeof error === 'string' ? error : '' } : null;
+}
+
+/**
+ * Calls `onFailed` once if the host reports within `DOWNLOAD_WATCH_MS` that the download of `name`
+ * failed. Returns the function that stops watching.
+ */
+export function watchDownload(
+  name: string,
+  onFailed: (error: string) => void,
+  env: Pick<PageEnv, 'events' | 'setTimeout'>,
+): () => void {
+  const events = env.events;
+  if (!events) return () => undefined;
+  const onEvent = (e: Event) => {
+    const failure = downloadFailure(e);
+    if (failure?.name !== name) return;
+    stop();
+    onFailed(failure.error);
+  };
+  const stop = () => events.removeEventListener(DOWNLOAD_FAILED_EVENT, onEvent);
+  events.addEventListener(DOWNLOAD_FAILED_EVENT, onEvent);
+  env.setTimeout(stop, DOWNLOAD_WATCH_MS);
+  return stop;
+}
+
 /**
  * Saves `bytes` under `name` (used as given: callers pass a safe name). Inside the desktop host the
  * file goes to the Downloads folder and the result carries its full path; in a browser a download is
  * started and the result has no path. Any failure gives `ok` false; its text is never shown.
+ * A browser download can still fail after this returns (the desktop host refuses a page's download
+ * when Downloads is unusable): `onFailedLater` then hears of it, so the caller can show the failure.
  */
 export async function saveFile(
   name: string,
   bytes: FileBytes,
   env: PageEnv = pageEnv(),
+  onFailedLater?: (error: string) => void,
 ): Promise<SaveResult> {
   if (env.host) {
     try {
@@ -86,6 +135,8 @@ export async function saveFile(
     link.href = url;
     link.download = name;
     link.click();
+    // The host reports a refusal from its own turn, never inside the click.
+    if (onFailedLater) watchDownload(name, onFailedLater, env);
     env.setTimeout(() => env.revokeObjectURL(url), DOWNLOAD_URL_MS);
     return { ok: true };
   } catch {

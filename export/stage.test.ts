@@ -167,6 +167,33 @@ describe('three-d-stage', () => {
     expect(buttons(stage).map((b) => b.disabled)).toEqual([false, false]);
   });
 
+  it('a browser download the host refuses after it started ends in the failure text', async () => {
+    const scene = fakeScene();
+    const { lib } = fakeLibrary(scene);
+    // The real export hands each file to the save function it is given.
+    lib.exportModel = (async (_kind, _object, base, save) =>
+      save(`${base}.glb`, new Blob())) as StageLibrary['exportModel'];
+    ThreeDStage.loadLibrary = async () => lib;
+    const saved = ThreeDStage.save;
+    let refuse: (() => void) | undefined;
+    ThreeDStage.save = async (_name, _bytes, onFailedLater) => {
+      refuse = onFailedLater;
+      return { ok: true };
+    };
+    try {
+      const stage = makeStage();
+      document.body.append(stage);
+      await stage.ready;
+      stage.setObject(object());
+      await stage.download('glb');
+      expect(status(stage)).toBe('Saved');
+      refuse!();
+      expect(status(stage)).toBe("Couldn't save");
+    } finally {
+      ThreeDStage.save = saved;
+    }
+  });
+
   it('names its downloads "model" without a name attribute, and does nothing without an object', async () => {
     const scene = fakeScene();
     const { lib, exports } = fakeLibrary(scene);

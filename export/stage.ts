@@ -40,7 +40,11 @@ export class ThreeDStage extends HTMLElement {
   /** Where the 3D library comes from; tests hand in their own. */
   static loadLibrary: () => Promise<StageLibrary> = () => import('./scene3d');
   /** How models are saved; tests hand in their own. */
-  static save: (name: string, bytes: Blob) => Promise<SaveResult> = (name, bytes) => saveFile(name, bytes);
+  static save: (name: string, bytes: Blob, onFailedLater?: () => void) => Promise<SaveResult> = (
+    name,
+    bytes,
+    onFailedLater,
+  ) => saveFile(name, bytes, undefined, onFailedLater);
 
   /** Completes with the 3D library once the scene is live; fails with the load error. */
   readonly ready: Promise<StageLibrary>;
@@ -184,7 +188,11 @@ export class ThreeDStage extends HTMLElement {
     for (const b of Object.values(this.buttons)) b.disabled = true;
     let result: SaveResult;
     try {
-      result = await lib.exportModel(kind, object, this.baseName, ThreeDStage.save);
+      // A download refused after it started still ends in the failure text.
+      const failedLater = () => !this.disposed && this.showStatus(this.texts.notSaved, STATUS_MS);
+      result = await lib.exportModel(kind, object, this.baseName, (name, bytes) =>
+        ThreeDStage.save(name, bytes, failedLater),
+      );
     } catch {
       result = { ok: false };
     }
