@@ -47,10 +47,12 @@ test.describe('Docs card previews', () => {
 });
 
 /**
- * Separate patches of ink in an element's picture: each stroke, mark and dot that touches no other
- * is one. Marks that fill in and join their zita make the count drop.
+ * The ink of an element's picture as separate patches: each stroke, mark and dot that touches no other
+ * is one; a pixel is ink when it is nearer the ink's shade than the paper's. Also the narrowest gap
+ * between two patches, in pixels of paper between their nearest pixels. Marks that fill in and join
+ * their zita make the count drop; marks about to join leave a narrow gap.
  */
-async function inkPatches(page: Page, el: Locator): Promise<number> {
+async function inkPatches(page: Page, el: Locator): Promise<{ patches: number; gap: number }> {
   const png = (await el.screenshot()).toString('base64');
   return page.evaluate(async (data) => {
     const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
@@ -59,15 +61,20 @@ async function inkPatches(page: Page, el: Locator): Promise<number> {
     const ctx = canvas.getContext('2d')!;
     ctx.drawImage(bitmap, 0, 0);
     const { data: px, width, height } = ctx.getImageData(0, 0, bitmap.width, bitmap.height);
-    const ink = new Uint8Array(width * height);
-    for (let i = 0; i < ink.length; i++)
-      ink[i] = px[i * 4]! + px[i * 4 + 1]! + px[i * 4 + 2]! < 3 * 128 ? 1 : 0;
+    const shade = new Uint16Array(width * height);
+    for (let i = 0; i < shade.length; i++) shade[i] = px[i * 4]! + px[i * 4 + 1]! + px[i * 4 + 2]!;
+    const paper = shade.reduce((a, b) => Math.max(a, b));
+    const ink = shade.reduce((a, b) => Math.min(a, b));
+    // 0: paper, -1: ink not yet in a patch, n > 0: ink of patch n.
+    const label = new Int32Array(width * height);
+    for (let i = 0; i < label.length; i++) label[i] = shade[i]! - ink < paper - shade[i]! ? -1 : 0;
+    const inside = (x: number, y: number) => x >= 0 && y >= 0 && x < width && y < height;
     let patches = 0;
     const stack: number[] = [];
-    for (let start = 0; start < ink.length; start++) {
-      if (ink[start] !== 1) continue;
+    for (let start = 0; start < label.length; start++) {
+      if (label[start] !== -1) continue;
       patches += 1;
-      ink[start] = 2;
+      label[start] = patches;
       stack.push(start);
       while (stack.length) {
         const i = stack.pop()!;
@@ -75,43 +82,83 @@ async function inkPatches(page: Page, el: Locator): Promise<number> {
         const y = (i - x) / width;
         for (let dy = -1; dy <= 1; dy++) {
           for (let dx = -1; dx <= 1; dx++) {
-            const nx = x + dx;
-            const ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-            const j = ny * width + nx;
-            if (ink[j] === 1) {
-              ink[j] = 2;
+            const j = (y + dy) * width + x + dx;
+            if (inside(x + dx, y + dy) && label[j] === -1) {
+              label[j] = patches;
               stack.push(j);
             }
           }
         }
       }
     }
-    return patches;
+    // The nearest pixels of two patches face paper, so only ink beside paper needs comparing.
+    const edge: [number, number, number][] = [];
+    for (let y = 0; y < height; y++) {
+      for (let x = 0; x < width; x++) {
+        const n = label[y * width + x]!;
+        const paperBeside = [
+          [x - 1, y],
+          [x + 1, y],
+          [x, y - 1],
+          [x, y + 1],
+        ].some(([nx, ny]) => inside(nx!, ny!) && label[ny! * width + nx!] === 0);
+        if (n > 0 && paperBeside) edge.push([x, y, n]);
+      }
+    }
+    let gap = Infinity;
+    for (let a = 0; a < edge.length; a++) {
+      const [ax, ay, an] = edge[a]!;
+      for (let b = a + 1; b < edge.length; b++) {
+        const [bx, by, bn] = edge[b]!;
+        if (an !== bn) gap = Math.min(gap, Math.max(Math.abs(ax - bx), Math.abs(ay - by)) - 1);
+      }
+    }
+    return { patches, gap };
   }, png);
 }
 
-test.describe('e-ink mode', () => {
-  // Zitas with a nasal coda (a dot) or a prenasalised onset (a small S before the consonant): a bold
-  // synthesised on the glyph face joins these marks to their zita at 30 px.
-  const MARKED = 'kan bin nzan mpen ndon ngin mbua nsie mfin ntshua';
+// Small marks set apart from their zita: a bold synthesised on the glyph face, or a gap not much wider
+// than the e-ink outline (0.5 px), joins them at 30 px. The words stand apart, so the narrowest gap
+// between two patches of ink lies inside one zita. `pieces`: the patches of ink that each word is.
+const SET_APART = [
+  {
+    marks: 'nasal marks and prenasal signs',
+    words: 'kan bin nzan mpen ndon ngin mbua nsie mfin ntshua',
+    pieces: 2,
+  },
+  { marks: 'second vowels', words: 'kia kie sua lua kuo bio ruu yio', pieces: 2 },
+  { marks: 'a second vowel and a nasal mark', words: 'kuan kian suen luun', pieces: 3 },
+];
 
-  test('nasal marks and prenasal signs stay apart from their zita at 30 px', async ({ page }) => {
-    await page.setViewportSize({ width: 390, height: 844 });
-    await seed(page, { 'velmora.docs': doc('dmarks', MARKED) });
-    await page.goto('/');
-    await glyphFontReady(page);
-    const preview = page.locator('.doc-card[data-doc="dmarks"] .doc-preview');
-    const plain = await inkPatches(page, preview);
-    // Each of these zitas is two patches: the zita and its mark.
-    expect(plain).toBe(2 * MARKED.split(' ').length);
-    await page.evaluate(() => document.documentElement.setAttribute('data-eink', 'on'));
-    const glyphs = preview.locator('span');
-    await expect(glyphs).toHaveCSS('font-weight', '600');
-    await expect(glyphs).toHaveCSS('font-synthesis-weight', 'none');
-    expect(await inkPatches(page, preview)).toBe(plain);
+// Paper left between a mark and its zita with the outline on, in CSS px: at least as much as the
+// outline is wide. Measured at three device pixels per CSS pixel as well, where a pixel of paper is a
+// third of a CSS pixel.
+const MIN_EINK_GAP = 0.5;
+
+for (const scale of [1, 3]) {
+  test.describe(`e-ink mode (${scale} device px per CSS px)`, () => {
+    test.use({ deviceScaleFactor: scale });
+
+    for (const { marks, words, pieces } of SET_APART) {
+      test(`${marks} stay apart from their zita at 30 px`, async ({ page }) => {
+        await page.setViewportSize({ width: 390, height: 844 });
+        await seed(page, { 'velmora.docs': doc('dmarks', words) });
+        await page.goto('/');
+        await glyphFontReady(page);
+        const preview = page.locator('.doc-card[data-doc="dmarks"] .doc-preview');
+        const plain = await inkPatches(page, preview);
+        expect(plain.patches).toBe(pieces * words.split(' ').length);
+        await page.evaluate(() => document.documentElement.setAttribute('data-eink', 'on'));
+        const glyphs = preview.locator('span');
+        await expect(glyphs).toHaveCSS('font-weight', '600');
+        await expect(glyphs).toHaveCSS('font-synthesis-weight', 'none');
+        const eink = await inkPatches(page, preview);
+        expect(eink.patches).toBe(plain.patches);
+        expect(eink.gap / scale).toBeGreaterThanOrEqual(MIN_EINK_GAP);
+      });
+    }
   });
-});
+}
 
 test.describe('Settings', () => {
   test.use({ serviceWorkers: 'block' });

@@ -119,12 +119,22 @@ Pt addElement(Sketch& s, char v, Pt origin, double w, double h, double weight, b
   return {origin.x + e.tail.x * w, origin.y + e.tail.y * h};
 }
 
-void addVowels(Sketch& s, const std::string& vowels, Pt origin, const Design& d, bool flipped) {
+// Where a second vowel sits, in sketch units from pen line to pen line: lift above the first
+// vowel's element, and inset to the right when it stands at the element's left, the consonant's
+// side.
+struct KomaPlace {
+  double lift = 0, inset = 0;
+};
+
+void addVowels(Sketch& s, const std::string& vowels, Pt origin, const Design& d, bool flipped,
+               KomaPlace koma = {}) {
   Pt tail = addElement(s, vowels[0], origin, d.vowelW, d.vowelH, 1, flipped);
   if (vowels.size() > 1) {
     const double kw = d.vowelW * d.komaScale, kh = d.vowelH * d.komaScale;
-    const double x = tail.x > origin.x + d.vowelW / 2 ? origin.x + d.vowelW - kw : origin.x;
-    tail = addElement(s, vowels[1], {x, origin.y + d.vowelH + .22}, kw, kh, d.komaWeight, false);
+    const double x =
+        tail.x > origin.x + d.vowelW / 2 ? origin.x + d.vowelW - kw : origin.x + koma.inset;
+    tail =
+        addElement(s, vowels[1], {x, origin.y + d.vowelH + koma.lift}, kw, kh, d.komaWeight, false);
   }
   s.tail = tail;
 }
@@ -151,7 +161,7 @@ void orientSketch(Sketch& s, Orient o, const Design& d) {
   s.tail = orient(s.tail, o, d.consonantWidth);
 }
 
-Sketch syllableSketch(const Parts& parts, const Design& d) {
+Sketch syllableSketch(const Parts& parts, const Design& d, KomaPlace koma) {
   Sketch s;
   if (parts.kind == Parts::Kind::VowelAlone) {
     for (auto& p : numeral(static_cast<char>('0' + std::string("iueoa").find(parts.vowels[0]) + 1)))
@@ -162,7 +172,7 @@ Sketch syllableSketch(const Parts& parts, const Design& d) {
   if (parts.kind == Parts::Kind::H) {
     s.strokes.push_back({{{0, 0}, {0, 1.2}}, 1});
     s.strokes.push_back({{{.36, .6}}, 1});
-    addVowels(s, parts.vowels, {.72, 0}, d, false);
+    addVowels(s, parts.vowels, {.72, 0}, d, false, koma);
     return s;
   }
   s.strokes = consonant(parts.tempo, d);
@@ -179,10 +189,10 @@ Sketch syllableSketch(const Parts& parts, const Design& d) {
     else
       s.strokes.push_back(
           {{{cw + .2, .72}, {cw + c - .2, .72}, {cw + .2, .3}, {cw + c - .2, .3}}, d.signWeight});
-    addVowels(s, parts.vowels, {cw + c, 0}, d, true);
+    addVowels(s, parts.vowels, {cw + c, 0}, d, true, koma);
   } else {
     s.strokes[0].pts.push_back({cw + d.connector, 0});
-    addVowels(s, parts.vowels, {cw + d.connector, 0}, d, false);
+    addVowels(s, parts.vowels, {cw + d.connector, 0}, d, false, koma);
   }
   return s;
 }
@@ -232,14 +242,35 @@ Placed place(const Sketch& s, double scale, double centreY, double advance, Box 
 
 // Each syllable on its own: longer side of the skeleton at the design's size (unless that would
 // make it too wide for the recogniser's template), centred on the em-box middle.
+double syllableScale(const Box& b, const Design& d) {
+  const double maxW = d.maxTemplateAdvance - d.weight - 2 * d.sideBearing;
+  const double scale = d.longSide / std::max(b.w(), b.h());
+  return b.w() * scale > maxW ? maxW / b.w() : scale;
+}
+
 Placed placeSyllable(const Sketch& s, const Design& d) {
   const Box b = boxOf(s);
-  const double maxW = d.maxTemplateAdvance - d.weight - 2 * d.sideBearing;
-  double scale = d.longSide / std::max(b.w(), b.h());
-  if (b.w() * scale > maxW) scale = maxW / b.w();
+  const double scale = syllableScale(b, d);
   const double adv =
       std::max(d.minSyllableAdvance, rounded(b.w() * scale + d.weight + 2 * d.sideBearing));
   return place(s, scale, d.metrics.middleY(), adv, b, d);
+}
+
+// A syllable's sketch, with its second vowel (if any) placed so that komaGap font units of paper
+// stay between it and the first vowel below it and the consonant beside it once the glyph is
+// scaled. The place changes the glyph's box and so its scale a little; a few rounds settle it.
+Sketch syllableDrawing(const Parts& parts, const Design& d) {
+  Sketch s = syllableSketch(parts, d, {});
+  if (parts.vowels.size() < 2) return s;
+  const double inkGap = d.komaGap + d.weight * (1 + d.komaWeight) / 2;
+  KomaPlace koma;
+  for (int round = 0; round < 20; ++round) {
+    const double clear = inkGap / syllableScale(boxOf(s), d);
+    if (std::abs(clear - koma.lift) < 1e-6) break;
+    koma = {clear, std::max(0.0, clear - d.connector)};
+    s = syllableSketch(parts, d, koma);
+  }
+  return s;
 }
 
 double segDist(Pt a, Pt b, Pt p) {
@@ -334,7 +365,7 @@ Result<std::vector<GlyphPlan>> designGlyphs(const Rules& rules, const Design& d)
   std::vector<Pt> tails;
   std::map<std::string, int> glyphOfSpelling;
   for (auto& syl : rules.syllables) {
-    Sketch s = syllableSketch(syl.parts, d);
+    Sketch s = syllableDrawing(syl.parts, d);
     if (syl.parts.kind == Parts::Kind::Consonant || syl.parts.kind == Parts::Kind::Cluster)
       orientSketch(s, orientationOf(rules.groups[syl.parts.group]), d);
     Placed p = placeSyllable(s, d);

@@ -41,6 +41,7 @@ struct Design {
   double signWeight = 0.65;  // the reversed S and the l and r signs, relative to the stroke weight
   double clusterConnector = 0.75;
   double komaScale = 0.45, komaWeight = 0.6;  // second vowel: size and relative weight
+  double komaGap = 150;                       // second vowel: paper around it, font units
   double markRadius = 120;                    // the nasal mark is a round dot, font units
   double markGap = 110;                       // clearance between mark and glyph ink, font units
   double digitHeight = 1150;                  // digits and punctuation, font units

@@ -214,6 +214,61 @@ TEST(Font, NasalMarkNeverTouchesTheSyllableItJoins) {
   EXPECT_EQ(codas, 435);
 }
 
+// Separate pieces of ink in a glyph drawn at px pixels per em, its outline grown by grow pixels in
+// all (half each side, as an outline stroke of that width does). A pixel is ink from half coverage.
+int inkPieces(FT_Face face, unsigned gid, int px, double grow) {
+  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
+  if (FT_Load_Glyph(face, gid, FT_LOAD_NO_HINTING)) return -1;
+  if (grow > 0) FT_Outline_Embolden(&face->glyph->outline, std::lround(grow * 64));
+  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return -1;
+  const FT_Bitmap& b = face->glyph->bitmap;
+  const int w = static_cast<int>(b.width), h = static_cast<int>(b.rows);
+  std::vector<char> ink(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) ink[y * w + x] = b.buffer[y * b.pitch + x] >= 128;
+  int pieces = 0;
+  std::vector<int> stack;
+  for (int start = 0; start < w * h; ++start) {
+    if (!ink[start]) continue;
+    ++pieces;
+    ink[start] = 0;
+    stack.push_back(start);
+    while (!stack.empty()) {
+      const int i = stack.back(), x = i % w, y = i / w;
+      stack.pop_back();
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx >= 0 && ny >= 0 && nx < w && ny < h && ink[ny * w + nx]) {
+            ink[ny * w + nx] = 0;
+            stack.push_back(ny * w + nx);
+          }
+        }
+    }
+  }
+  return pieces;
+}
+
+// E-ink mode draws the glyphs with a 0.5 px outline. At 30 px a second vowel, and the nasal mark
+// beside it, must still stand apart from the rest of the zita as they do when drawn large.
+TEST(Font, SecondVowelStaysApartUnderTheEinkOutlineAt30Px) {
+  FtLib ft(compiled().ttf);
+  ASSERT_NE(ft.face, nullptr);
+  int checked = 0;
+  for (std::size_t g = 0; g < compiled().plans.size(); ++g) {
+    const GlyphPlan& plan = compiled().plans[g];
+    if (plan.kind != GlyphKind::Syllable && plan.kind != GlyphKind::Coda) continue;
+    const Syllable* syl = find(plan.label.substr(0, plan.label.find('+')));
+    ASSERT_NE(syl, nullptr) << plan.label;
+    if (syl->parts.vowels.size() < 2) continue;
+    ++checked;
+    const int large = inkPieces(ft.face, static_cast<unsigned>(g), 400, 0);
+    EXPECT_GE(large, plan.kind == GlyphKind::Coda ? 3 : 2) << plan.label;
+    EXPECT_EQ(inkPieces(ft.face, static_cast<unsigned>(g), 30, 0.5), large) << plan.label;
+  }
+  EXPECT_GT(checked, 0);
+}
+
 TEST(Font, BuildIsDeterministicAndMatchesTheBuiltFile) {
   auto again = compileFont(rules(), Design{});
   ASSERT_TRUE(again.ok());
