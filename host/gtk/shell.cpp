@@ -20,8 +20,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "../bridge.hpp"
+#include "../file_chooser.hpp"
 #include "../platform.hpp"
 #include "../save_download.hpp"
 
@@ -310,6 +312,84 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), nullptr);
 }
 
+// A page's file input asks for the chooser. The input's accept attribute (remembered in the
+// chooser world when the input was clicked) becomes the chooser's filter, each extension in any
+// letter case, beside "All files". Without one, the web view's own MIME type filter, if any.
+struct ChooserJob {
+  Shell* shell = nullptr;
+  GRef<WebKitFileChooserRequest> request;
+};
+
+void onChooserResponse(GtkNativeDialog* dialog, int response, gpointer data) {
+  std::unique_ptr<ChooserJob> job(static_cast<ChooserJob*>(data));
+  WebKitFileChooserRequest* request = job->request.get();
+  GSList* files = response == GTK_RESPONSE_ACCEPT
+                      ? gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog))
+                      : nullptr;
+  if (files) {
+    std::vector<const char*> names;
+    for (GSList* f = files; f; f = f->next) names.push_back(static_cast<const char*>(f->data));
+    names.push_back(nullptr);
+    webkit_file_chooser_request_select_files(request, names.data());
+    g_slist_free_full(files, g_free);
+  } else {
+    webkit_file_chooser_request_cancel(request);
+  }
+  g_object_unref(dialog);
+}
+
+void showChooser(std::unique_ptr<ChooserJob> job, std::string_view accept) {
+  Shell& shell = *job->shell;
+  WebKitFileChooserRequest* request = job->request.get();
+  GtkFileChooserNative* native =
+      gtk_file_chooser_native_new(nullptr, shell.window ? GTK_WINDOW(shell.window) : nullptr,
+                                  GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+  gtk_file_chooser_set_select_multiple(chooser,
+                                       webkit_file_chooser_request_get_select_multiple(request));
+  const ChooserFilter rules = chooserFilter(accept);
+  if (!rules.empty()) {
+    GtkFileFilter* filter = gtk_file_filter_new();  // floating: the chooser takes it
+    gtk_file_filter_set_name(filter, rules.name.c_str());
+    for (const std::string& p : rules.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+    for (const std::string& m : rules.mimeTypes) gtk_file_filter_add_mime_type(filter, m.c_str());
+    gtk_file_chooser_add_filter(chooser, filter);
+    GtkFileFilter* all = gtk_file_filter_new();
+    gtk_file_filter_set_name(all, "All files");
+    gtk_file_filter_add_pattern(all, "*");
+    gtk_file_chooser_add_filter(chooser, all);
+    gtk_file_chooser_set_filter(chooser, filter);
+  } else if (GtkFileFilter* own = webkit_file_chooser_request_get_mime_types_filter(request)) {
+    gtk_file_chooser_set_filter(chooser, own);
+  }
+  g_signal_connect(native, "response", G_CALLBACK(onChooserResponse), job.release());
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+}
+
+void onChooserAccept(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<ChooserJob> job(static_cast<ChooserJob*>(data));
+  GError* raw = nullptr;
+  GRef<JSCValue> value(
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+  GErrorPtr error(raw);
+  std::string accept;
+  if (value && jsc_value_is_string(value.get())) {
+    GChars text(jsc_value_to_string(value.get()));
+    if (text) accept = text.get();
+  }
+  showChooser(std::move(job), accept);
+}
+
+gboolean onRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer data) {
+  auto job = std::make_unique<ChooserJob>();
+  job->shell = static_cast<Shell*>(data);
+  job->request.reset(WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request)));
+  const std::string expression(kChooserAcceptExpression), world(kChooserWorld);
+  webkit_web_view_evaluate_javascript(view, expression.c_str(), -1, world.c_str(), nullptr, nullptr,
+                                      onChooserAccept, job.release());
+  return TRUE;
+}
+
 // The page's print request: the system print dialog, shown without a nested main loop so that
 // closing the window still ends the program.
 struct PrintJob {
@@ -456,6 +536,12 @@ void buildWindow(Shell& shell) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content.get(), script);
   webkit_user_script_unref(script);
+  const std::string world(kChooserWorld), watch(chooserWatchScript());
+  WebKitUserScript* chooser = webkit_user_script_new_for_world(
+      watch.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), allow, nullptr);
+  webkit_user_content_manager_add_script(content.get(), chooser);
+  webkit_user_script_unref(chooser);
   for (const std::string& extra : shell.config.extraScripts) {
     WebKitUserScript* s =
         webkit_user_script_new(extra.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -468,6 +554,7 @@ void buildWindow(Shell& shell) {
                                             "user-content-manager", content.get(), nullptr));
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(onDecidePolicy), &shell);
   g_signal_connect(shell.view, "print", G_CALLBACK(onPrint), &shell);
+  g_signal_connect(shell.view, "run-file-chooser", G_CALLBACK(onRunFileChooser), &shell);
   g_signal_connect(shell.view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated),
                    &shell);
 

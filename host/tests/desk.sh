@@ -6,6 +6,8 @@
 #              the Latin source appear as glyphs and in the stored document, also after a restart;
 #              Export readable page saves through the bridge into Downloads and the status slot shows
 #              the path; Share answers in the slot
+#   chooser    the Boox import's button opens the system file chooser with a ".note" filter that
+#              matches the extension in any letter case, beside "All files"; the chosen file is read
 #   exports    the image export saves its PNG through saveFile into Downloads with the exact bytes, a
 #              second save numbered, a save into an unusable Downloads folder says so; the 3D stage
 #              saves a GLB into Downloads that the glTF validator passes
@@ -186,6 +188,16 @@ exports)
   fi
   n=$(find "$downloads" -type f | wc -l)
   [[ $n -eq 3 ]] && pass "nothing else was saved" || fail "$n files in Downloads: $(ls "$downloads")"
+  ;;
+
+chooser)
+  # A file whose name ends in ".NOTE" but which holds no notebook.
+  printf 'not a notebook' >"$HOME/Book.NOTE"
+  start_probe chooser "/__test/chooser.html?file=$HOME/Book.NOTE"
+  serve_page chooser
+  finish_probe chooser
+  expect_passes "$work/chooser.out" file-menu-open boox-screen chooser-offers-note-and-all-files \
+    note-filter-chosen note-in-any-letter-case chosen-file-is-read
   ;;
 
 *)
