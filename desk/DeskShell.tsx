@@ -77,6 +77,19 @@ export function DeskShell({
     readerRef.current = on;
     setReaderState(on);
   };
+  // The reader takes the focus from the hidden editor and gives it back to the Latin source on closing.
+  const keepRef = useRef<HTMLDivElement>(null);
+  const readerWasOpen = useRef(false);
+  useEffect(() => {
+    const keep = keepRef.current;
+    const was = readerWasOpen.current;
+    readerWasOpen.current = reader;
+    if (!keep) return;
+    const active = document.activeElement as HTMLElement | null;
+    if (reader && active && keep.contains(active)) active.blur();
+    else if (!reader && was)
+      keep.querySelector<HTMLTextAreaElement>('textarea')?.focus({ preventScroll: true });
+  }, [reader]);
   const [overlay, setOverlay] = useState<Overlay>(null);
   const [toast, setToastState] = useState<Toast | null>(null);
   const toastTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -201,37 +214,42 @@ export function DeskShell({
         <div class="desk-column">{other}</div>
       </main>
     );
-  } else if (reader) {
-    content = (
-      <main class="desk-main">
-        <DeskReader
-          title={doc.title}
-          latin={doc.latin}
-          zoom={prefs.zoom}
-          onZoom={(step) => prefsStore.update((p) => ({ zoom: p.zoom + step }))}
-          colorFont={settings.colorFont}
-          eink={settings.einkMode}
-          onClose={() => setReader(false)}
-          onPractice={(z) => {
-            setReader(false);
-            onPractice(z);
-          }}
-          L={L}
-        />
-      </main>
-    );
   } else {
+    // The editor stays mounted under the reader: opening and closing the reader neither tears down nor
+    // rebuilds a long document's page and Latin source; hidden, nothing of it is laid out or focused.
     content = (
-      <DeskEditor
-        docs={docs}
-        settings={settings}
-        prefs={prefs}
-        setPrefs={prefsStore.update}
-        onNew={newDoc}
-        onReader={() => setReader(true)}
-        onDelete={deleteDoc}
-        L={L}
-      />
+      <>
+        <div ref={keepRef} class={reader ? 'desk-keep is-hidden' : 'desk-keep'}>
+          <DeskEditor
+            docs={docs}
+            settings={settings}
+            prefs={prefs}
+            setPrefs={prefsStore.update}
+            onNew={newDoc}
+            onReader={() => setReader(true)}
+            onDelete={deleteDoc}
+            L={L}
+          />
+        </div>
+        {reader && (
+          <main class="desk-main">
+            <DeskReader
+              title={doc.title}
+              latin={doc.latin}
+              zoom={prefs.zoom}
+              onZoom={(step) => prefsStore.update((p) => ({ zoom: p.zoom + step }))}
+              colorFont={settings.colorFont}
+              eink={settings.einkMode}
+              onClose={() => setReader(false)}
+              onPractice={(z) => {
+                setReader(false);
+                onPractice(z);
+              }}
+              L={L}
+            />
+          </main>
+        )}
+      </>
     );
   }
 

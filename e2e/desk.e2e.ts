@@ -172,7 +172,7 @@ test.describe('the desktop shell', () => {
     expect(await desk(page)).toMatchObject({ view: 'both' });
 
     await menuItem(page, 'View', 'reader');
-    await expect(page.locator('.desk-editor')).toHaveCount(0);
+    await expect(page.locator('.desk-editor')).toBeHidden();
     await page.locator('.desk-menu-btn', { hasText: 'View' }).click();
     await expect(item('reader')).toHaveAttribute('aria-checked', 'true');
     await expect(item('both')).toHaveAttribute('aria-checked', 'false');
@@ -259,7 +259,7 @@ test.describe('the desktop shell', () => {
       ['Control+1', () => expect(page.locator('.desk-source')).toHaveClass(/is-hidden/)],
       ['Control+3', () => expect(glyphPage(page)).toHaveCount(0)],
       ['Control+2', () => expect(page.locator('.desk-view.is-on')).toHaveText('split')],
-      ['Control+4', () => expect(page.locator('.desk-editor')).toHaveCount(0)],
+      ['Control+4', () => expect(page.locator('.desk-editor')).toBeHidden()],
       ['Control+4', () => expect(page.locator('.desk-editor')).toBeVisible()],
       ['Control+b', () => expect(page.locator('.desk-rail')).toHaveClass(/is-collapsed/)],
       ['Control+b', () => expect(page.locator('.desk-rail')).not.toHaveClass(/is-collapsed/)],

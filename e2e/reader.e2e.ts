@@ -28,6 +28,11 @@ async function openReader(page: Page, latin: string, title = 'A long letter') {
 
 const counter = (page: Page) => page.getByTestId('reader-page');
 
+/** Pages are counted a few a frame: waits until every page has been found. */
+async function counted(page: Page): Promise<void> {
+  await expect(counter(page)).toHaveAttribute('aria-busy', 'false', { timeout: 20000 });
+}
+
 /** The page counter's shown page and count, once it has settled. */
 async function pages(page: Page): Promise<[number, number]> {
   const t = (await counter(page).textContent()) ?? '';
@@ -38,7 +43,7 @@ async function pages(page: Page): Promise<[number, number]> {
 test('pages turn by key and by the edges, and Escape closes', async ({ page }) => {
   test.setTimeout(90000);
   await openReader(page, text(1200));
-  await expect(counter(page)).not.toHaveText('1 / 1');
+  await counted(page);
   const [, count] = await pages(page);
   expect(count).toBeGreaterThan(3);
 
@@ -65,12 +70,23 @@ test('pages turn by key and by the edges, and Escape closes', async ({ page }) =
   await page.locator('.desk-reader-edge.left').click();
   await expect(counter(page)).toHaveText(`1 / ${count}`);
 
-  // A page turn moves the text by a transform; the text is not laid out again.
-  const before = await page.locator('.desk-reader-flow').evaluate((el) => el.childElementCount);
+  // A page turn moves the view; no element of the text is added or removed.
+  await page.locator('.desk-reader-flow').evaluate((el) => {
+    const w = window as unknown as { textChanges: number };
+    w.textChanges = 0;
+    new MutationObserver((m) => {
+      for (const r of m) w.textChanges += r.addedNodes.length + r.removedNodes.length;
+    }).observe(el, { childList: true, subtree: true, characterData: true });
+  });
   await page.keyboard.press('ArrowRight');
-  const transform = await page.locator('.desk-reader-flow').evaluate((el) => getComputedStyle(el).transform);
-  expect(transform).not.toBe('none');
-  expect(await page.locator('.desk-reader-flow').evaluate((el) => el.childElementCount)).toBe(before);
+  await expect(counter(page)).toHaveText(`2 / ${count}`);
+  // Page 2 is in view: the area shows it from its left edge.
+  const offset = await page.locator('.desk-reader-area').evaluate((area) => {
+    const page2 = area.querySelector('[data-p="1"]')!.getBoundingClientRect();
+    return page2.left - area.getBoundingClientRect().left;
+  });
+  expect(Math.abs(offset)).toBeLessThanOrEqual(1);
+  expect(await page.evaluate(() => (window as unknown as { textChanges: number }).textChanges)).toBe(0);
 
   // Space on a focused button presses it rather than turning the page.
   await page.getByRole('switch').focus();
@@ -118,18 +134,23 @@ test('a reading shows on hover after the delay, pins on click, and offers practi
 test('readings are written above the zitas without changing where lines break', async ({ page }) => {
   await openReader(page, text(300));
   await page.getByRole('switch').click();
+  await counted(page);
+  // Every glyph lies within its column on its page.
   const overflow = await page.locator('.desk-reader-flow').evaluate((flow) => {
-    const fr = flow.getBoundingClientRect();
-    const columns = getComputedStyle(flow).columnCount === '2' ? 2 : 1;
-    const colW = (fr.width - 72 * (columns - 1)) / columns;
-    const pitch = colW + 72;
     let worst = 0;
-    for (const s of flow.querySelectorAll<HTMLElement>('[data-i]')) {
-      if (s.textContent === ' ' || s.textContent === '\n') continue;
-      const r = s.getBoundingClientRect();
-      const x = r.left - fr.left;
-      const col = Math.floor((x + 0.5) / pitch);
-      worst = Math.max(worst, r.right - fr.left - (col * pitch + colW));
+    for (const pageEl of flow.querySelectorAll<HTMLElement>('.desk-reader-page')) {
+      const fr = pageEl.getBoundingClientRect();
+      const columns = getComputedStyle(pageEl).columnCount === '2' ? 2 : 1;
+      const colW = (fr.width - 72 * (columns - 1)) / columns;
+      const pitch = colW + 72;
+      for (const s of pageEl.querySelectorAll<HTMLElement>('[data-i]')) {
+        if (s.textContent === ' ' || s.textContent === '\n') continue;
+        const r = s.getBoundingClientRect();
+        const x = r.left - fr.left;
+        const col = Math.floor((x + 0.5) / pitch);
+        // A glyph past the page's columns would never be shown.
+        worst = Math.max(worst, r.right - fr.left - (col * pitch + colW), col >= columns ? 1e9 : 0);
+      }
     }
     return worst;
   });
@@ -146,7 +167,7 @@ for (const height of [620, 840, 1100]) {
     test.setTimeout(90000);
     await page.setViewportSize({ width: 1280, height });
     await openReader(page, text(1800));
-    await expect(counter(page)).not.toHaveText('1 / 1');
+    await counted(page);
     await page.keyboard.press('End');
     const [shown, count] = await pages(page);
     expect(shown).toBe(count);
@@ -167,6 +188,19 @@ for (const height of [620, 840, 1100]) {
     expect(inView).toBe(true);
   });
 }
+
+test('letters typed while reading go nowhere; closing gives the Latin source the focus back', async ({
+  page,
+}) => {
+  await openReader(page, 'mbote kiadi');
+  await page.keyboard.type('zz');
+  await page.keyboard.press('Escape');
+  const source = page.getByTestId('latin-source');
+  await expect(source).toBeFocused();
+  await expect(source).toHaveValue('mbote kiadi');
+  await page.keyboard.type(' nzambi');
+  await expect(source).toHaveValue('mbote kiadi nzambi');
+});
 
 test('an empty document shows the hint and one page', async ({ page }) => {
   await openReader(page, text(10));

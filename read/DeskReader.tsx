@@ -1,15 +1,17 @@
 /**
- * The desktop reader: the current document as Mandombe laid out in pages like a book. The text flows
- * into columns of the area's height; turning a page only moves the view (a transform), and the text
- * is laid out again only when it, the zoom, the readings switch or the area's size changes.
+ * The desktop reader: the current document as Mandombe laid out in pages like a book. Each page is an
+ * element of its own, one or two columns of the area's size, side by side on a strip; turning a page
+ * only moves the view (the area's scroll offset), restyling and laying out nothing. Pages are found a
+ * few at a time, each frame, so the first page shows at once however long the text. The text is paged again only when it, the zoom, the readings switch, the glyph font or
+ * the area's size changes.
  */
+import { Component } from 'preact';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Strings } from '../app/strings';
 import { loadGlyphFont } from '../app/glyphFont';
 import { GLYPH_FACE } from '../app/theme';
-import type { GlyphToken } from '../script';
 import { GlyphBlocks, tokenIndexAt, useBlockLayout } from '../write/GlyphBlocks';
-import { tokenAt } from '../write/blocks';
+import { tokenAt, type BlockLayout } from '../write/blocks';
 import {
   COLUMN_GAP,
   HOVER_MS,
@@ -17,6 +19,10 @@ import {
   layoutKey,
   pageCount,
   pageOffset,
+  pageSlice,
+  pageStarts,
+  firstProbe,
+  probeLength,
   readerKeyAction,
   readingSize,
   shownPage,
@@ -47,6 +53,67 @@ interface Tooltip {
   pinned: boolean;
 }
 
+/** Where the pages found so far begin (token indices), and how many tokens the page being found is given. */
+interface Paging {
+  /** Everything the pages depend on; a change starts the paging again. */
+  basis: string;
+  layout: BlockLayout;
+  starts: number[];
+  probe: number;
+  done: boolean;
+}
+
+const lineHeightOf = (readings: boolean) => (readings ? 2.05 : 1.5);
+
+/** Time the paging may take in one frame, in ms. */
+const PAGING_BUDGET_MS = 8;
+
+interface PageProps {
+  p: number;
+  slice: BlockLayout;
+  W: number;
+  H: number;
+  zoom: number;
+  readings: boolean;
+  perPage: number;
+  colorFont: boolean;
+  eink: boolean;
+  /** The token under the tooltip, when it is on this page; else null. */
+  selected: number | null;
+}
+
+/** One page: drawn again only when its tokens or its share of the props change, never by a turn. */
+class ReaderPage extends Component<PageProps> {
+  override shouldComponentUpdate(next: PageProps): boolean {
+    const p = this.props;
+    return (Object.keys(next) as (keyof PageProps)[]).some((k) => next[k] !== p[k]);
+  }
+
+  override render({ p, slice, W, H, zoom, readings, perPage, colorFont, eink, selected }: PageProps) {
+    return (
+      <GlyphBlocks
+        layout={slice}
+        class="desk-reader-page"
+        data-p={p}
+        colorByGroup={colorFont}
+        eink={eink}
+        readings={readings}
+        selected={selected}
+        style={{
+          left: `${pageOffset(p, W)}px`,
+          width: `${W}px`,
+          height: `${H}px`,
+          fontSize: `${zoom}px`,
+          lineHeight: String(lineHeightOf(readings)),
+          columnCount: String(perPage),
+          columnGap: `${COLUMN_GAP}px`,
+          '--reading-size': `${readingSize(zoom)}px`,
+        }}
+      />
+    );
+  }
+}
+
 /** Keys aimed at a control of the reader's own (a focused button or switch) stay with that control. */
 function onControl(target: EventTarget | null): boolean {
   const el = target as Element | null;
@@ -68,7 +135,6 @@ export function DeskReader({
   const areaRef = useRef<HTMLDivElement>(null);
   const [readings, setReadings] = useState(false);
   const [requested, setRequested] = useState(0);
-  const [count, setCount] = useState(1);
   const [size, setSize] = useState({ w: 0, h: 0 });
   const [fontGen, setFontGen] = useState(0);
   const [tip, setTip] = useState<Tooltip | null>(null);
@@ -80,9 +146,28 @@ export function DeskReader({
   }, []);
 
   const W = size.w;
+  const H = size.h;
   const key = layoutKey(zoom, readings, W, latin.length);
-  const shown = shownPage(requested, count);
   const empty = layout.tokenCount === 0;
+
+  // The pages found so far. A change of what they depend on starts again from the first page.
+  const basis = `${key}|${H}|${fontGen}`;
+  const fresh = useMemo<Paging>(
+    () => ({
+      basis,
+      layout,
+      starts: [0],
+      probe: firstProbe(W, H, zoom, lineHeightOf(readings)),
+      done: false,
+    }),
+    [basis, layout], // the basis holds the sizes, zoom and readings
+  );
+  const [paging, setPaging] = useState<Paging>(fresh);
+  const current = paging.basis === basis && paging.layout === layout ? paging : fresh;
+  const counting = !empty && W > 0 && !current.done;
+  const count = empty || W === 0 ? 1 : current.starts.length;
+  const shown = shownPage(requested, count);
+  const offset = pageOffset(shown, W);
 
   // The area's size, whenever it changes.
   useLayoutEffect(() => {
@@ -118,25 +203,58 @@ export function DeskReader({
     cancelHover();
   }, [key, size.h, cancelHover]);
 
-  // The page count, one frame after layout, from where the last element begins.
+  // The page being found is measured once it is laid out: the first token past its columns begins the
+  // next page. Within a frame's budget the next page is found at once; past it, in the next frame.
+  const flowRef = useRef<HTMLDivElement>(null);
+  const budgetFrom = useRef(0);
   useLayoutEffect(() => {
-    const el = areaRef.current;
-    if (!el || W === 0 || empty) {
-      setCount(1);
+    if (!counting) return;
+    const { starts, probe } = current;
+    const p = starts.length - 1;
+    const page = flowRef.current?.querySelector(`[data-p="${p}"]`);
+    if (!page) return;
+    const total = layout.tokenCount;
+    const from = starts[p]!;
+    const spans = page.querySelectorAll('[data-i]');
+    const left = page.getBoundingClientRect().left;
+    const found = pageStarts(
+      spans.length,
+      (i) => pageCount(spans[i]!.getBoundingClientRect().left - left, W) - 1,
+    );
+    const reachedEnd = from + probe >= total;
+    let next: Paging;
+    if (found.length === 0 && !reachedEnd) next = { ...current, probe: probe * 2 };
+    else {
+      const more = [...starts, ...found.map((k) => from + k)];
+      const perPage = more.length > 1 ? more[more.length - 1]! / (more.length - 1) : probe;
+      next = { ...current, starts: more, probe: probeLength(perPage), done: reachedEnd };
+    }
+    // The first page is drawn before any more are looked for.
+    if (current !== fresh && performance.now() - budgetFrom.current < PAGING_BUDGET_MS) {
+      setPaging(next);
       return;
     }
     const frame = requestAnimationFrame(() => {
-      const flow = el.querySelector<HTMLElement>('.desk-reader-flow');
-      // The last token: the deepest last element (blocks may be gathered in groups).
-      let last = flow?.lastElementChild ?? null;
-      while (last?.lastElementChild) last = last.lastElementChild;
-      if (!flow || !last) return;
-      const rects = last.getClientRects();
-      const lastRect = rects.length ? rects[rects.length - 1]! : last.getBoundingClientRect();
-      setCount(pageCount(lastRect.left - flow.getBoundingClientRect().left, W));
+      budgetFrom.current = performance.now();
+      setPaging(next);
     });
     return () => cancelAnimationFrame(frame);
-  }, [layout, zoom, readings, W, size.h, fontGen, empty]);
+  }, [current, fresh, counting, layout, W]);
+
+  // The page shown is brought into view by the area's scroll offset: moving the view this way restyles
+  // and lays out nothing (a transform of the strip restyled every glyph on it). Any other scroll of the
+  // area (a focused element brought into view) is undone.
+  useLayoutEffect(() => {
+    const area = areaRef.current;
+    if (!area) return;
+    const keep = () => {
+      if (area.scrollLeft !== offset) area.scrollLeft = offset;
+      if (area.scrollTop !== 0) area.scrollTop = 0;
+    };
+    keep();
+    area.addEventListener('scroll', keep);
+    return () => area.removeEventListener('scroll', keep);
+  }, [offset, count]);
 
   // Closing the reader cancels a pending hover.
   useEffect(() => cancelHover, [cancelHover]);
@@ -150,9 +268,10 @@ export function DeskReader({
       }
       cancelHover();
       setTip(null);
-      setRequested(turnPage(action, shown, count));
+      // The last page while pages are still being counted: whichever page turns out last.
+      setRequested(action === 'last' && counting ? Number.MAX_SAFE_INTEGER : turnPage(action, shown, count));
     },
-    [shown, count, onClose, cancelHover],
+    [shown, count, counting, onClose, cancelHover],
   );
 
   useEffect(() => {
@@ -174,12 +293,42 @@ export function DeskReader({
     [key],
   );
 
+  // The pages' own layouts, kept while the text is the same so that a page keeps its tokens.
+  const slices = useRef<{ layout: BlockLayout; byRange: Map<string, BlockLayout> } | null>(null);
+  if (slices.current?.layout !== layout) slices.current = { layout, byRange: new Map() };
+  const sliceOf = (from: number, to: number): BlockLayout => {
+    const byRange = slices.current!.byRange;
+    const k = `${from}-${to}`;
+    let slice = byRange.get(k);
+    if (!slice) byRange.set(k, (slice = pageSlice(layout, from, to)));
+    return slice;
+  };
+  const pages: BlockLayout[] = [];
+  if (!empty && W > 0) {
+    const { starts, probe, done } = current;
+    for (let p = 0; p < starts.length; p++) {
+      const last = p === starts.length - 1;
+      const to = !last
+        ? starts[p + 1]!
+        : done
+          ? layout.tokenCount
+          : Math.min(layout.tokenCount, starts[p]! + probe);
+      pages.push(sliceOf(starts[p]!, to));
+    }
+  }
+
+  /** The whole-text index of the token drawn by `target`, or -1. */
+  const indexAt = (target: EventTarget | null): number => {
+    const page = (target as Element | null)?.closest?.('[data-p]');
+    const slice = page ? pages[Number(page.getAttribute('data-p'))] : undefined;
+    return slice ? tokenIndexAt(slice, target) : -1;
+  };
   const spanOf = (target: EventTarget | null) => (target as Element | null)?.closest?.('[data-i]') ?? null;
 
   const onOver = (e: PointerEvent) => {
     if (e.pointerType !== 'mouse') return;
-    const index = tokenIndexAt(layout, e.target);
-    if (index < 0 || index === tokenIndexAt(layout, e.relatedTarget)) return;
+    const index = indexAt(e.target);
+    if (index < 0 || index === indexAt(e.relatedTarget)) return;
     const token = tokenAt(layout, index);
     const span = spanOf(e.target);
     if (token?.kind !== 'zita' || !span) return;
@@ -192,14 +341,15 @@ export function DeskReader({
 
   const onOut = (e: PointerEvent) => {
     if (e.pointerType !== 'mouse') return;
-    const index = tokenIndexAt(layout, e.target);
-    if (index < 0 || index === tokenIndexAt(layout, e.relatedTarget)) return;
+    const index = indexAt(e.target);
+    if (index < 0 || index === indexAt(e.relatedTarget)) return;
     cancelHover();
     setTip((t) => (t && t.index === index && !t.pinned ? null : t));
   };
 
-  const onToken = (index: number, token: GlyphToken, e: MouseEvent) => {
-    if (token.kind !== 'zita') return;
+  const onClick = (e: MouseEvent) => {
+    const index = indexAt(e.target);
+    if (tokenAt(layout, index)?.kind !== 'zita') return;
     cancelHover();
     const span = spanOf(e.target);
     if (tip && tip.index === index && tip.pinned && tip.key === key) setTip(null);
@@ -213,18 +363,7 @@ export function DeskReader({
     : null;
 
   const perPage = columnsPerPage(W);
-  const flowStyle = useMemo(
-    () => ({
-      fontSize: `${zoom}px`,
-      lineHeight: readings ? '2.05' : '1.5',
-      columnCount: String(perPage),
-      columnGap: `${COLUMN_GAP}px`,
-      height: `${size.h}px`,
-      '--reading-size': `${readingSize(zoom)}px`,
-    }),
-    [zoom, readings, perPage, size.h],
-  );
-  const offset = pageOffset(shown, W);
+  const selected = shownTip ? shownTip.index : null;
 
   return (
     <section class="desk-reader" aria-label={L.desk.reader} data-testid="desk-reader">
@@ -259,7 +398,12 @@ export function DeskReader({
         >
           +
         </button>
-        <span class="desk-reader-count" data-testid="reader-page" aria-live="polite">
+        <span
+          class="desk-reader-count"
+          data-testid="reader-page"
+          aria-live="polite"
+          aria-busy={counting ? 'true' : 'false'}
+        >
           {shown + 1} / {count}
         </span>
         <button
@@ -277,18 +421,33 @@ export function DeskReader({
           {empty ? (
             <p class="desk-reader-empty">{L.desk.readerEmpty}</p>
           ) : W > 0 ? (
-            <GlyphBlocks
-              layout={layout}
+            <div
+              ref={flowRef}
               class="desk-reader-flow"
-              colorByGroup={colorFont}
-              eink={eink}
-              readings={readings}
-              selected={shownTip ? shownTip.index : null}
-              onToken={onToken}
               onPointerOver={onOver}
               onPointerOut={onOut}
-              style={{ ...flowStyle, transform: `translateX(${-offset}px)` }}
-            />
+              onClick={onClick}
+            >
+              {pages.map((slice, p) => {
+                const first = slice.blocks[0]?.tokenStart ?? 0;
+                const sel = selected !== null && selected >= first && selected < first + slice.tokenCount;
+                return (
+                  <ReaderPage
+                    key={p}
+                    p={p}
+                    slice={slice}
+                    W={W}
+                    H={H}
+                    zoom={zoom}
+                    readings={readings}
+                    perPage={perPage}
+                    colorFont={colorFont}
+                    eink={eink}
+                    selected={sel ? selected : null}
+                  />
+                );
+              })}
+            </div>
           ) : null}
         </div>
         <div

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { transliterate } from '../script';
+import { BlockCache, allTokens } from '../write/blocks';
 import {
   COLUMN_GAP,
   columnWidth,
@@ -7,6 +8,8 @@ import {
   layoutKey,
   pageCount,
   pageOffset,
+  pageSlice,
+  pageStarts,
   readerKeyAction,
   readingSize,
   shownPage,
@@ -44,6 +47,52 @@ describe('reader pages', () => {
     ['a position that is not a number: one page', Number.NaN, 800, 1],
   ])('counts pages from where the last element begins: %s', (_name, lastLeft, width, pages) => {
     expect(pageCount(lastLeft, width)).toBe(pages);
+  });
+
+  it.each<[string, number[], number[]]>([
+    ['nothing laid out', [], []],
+    ['everything on the first page', [0, 0, 0], []],
+    ['three pages', [0, 0, 0, 1, 1, 2, 2, 2], [3, 5]],
+    ['the last token alone on a page', [0, 0, 1], [2]],
+    ['a line taller than a page: every page still gets a token', [0, 2, 2, 3], [1, 2, 3]],
+  ])('finds where pages begin: %s', (_name, pageOf, starts) => {
+    let measured = 0;
+    const found = pageStarts(pageOf.length, (k) => {
+      measured++;
+      return pageOf[k]!;
+    });
+    expect(found).toEqual(starts);
+    expect(measured).toBeLessThanOrEqual(1 + (starts.length + 1) * Math.ceil(Math.log2(pageOf.length + 1)));
+  });
+
+  it('cuts a page out of the layout with the whole text’s token indices', () => {
+    const text = 'mbote kiadi\nnzambi kuenda longa\nmatondo nsangu';
+    const layout = new BlockCache().layout(text);
+    const whole = allTokens(layout);
+    expect(layout.blocks.length).toBeGreaterThan(1);
+    for (const [from, to] of [
+      [0, whole.length],
+      [1, 4],
+      [2, whole.length - 1],
+      [5, 5],
+    ] as const) {
+      const slice = pageSlice(layout, from, to);
+      expect(slice.tokenCount).toBe(to - from);
+      // The slice's tokens are the whole text's, in order, with their offsets and indices.
+      const tokens = slice.blocks.flatMap((b) =>
+        b.tokens.map((_t, i) => ({ ...b.tokens[i]!, at: b.tokens[i]!.at + b.start })),
+      );
+      expect(tokens).toEqual(whole.slice(from, to));
+      let next = from;
+      for (const b of slice.blocks) {
+        expect(b.tokenStart).toBe(next);
+        next += b.tokens.length;
+      }
+      expect(new Set(slice.blocks.map((b) => b.key)).size).toBe(slice.blocks.length);
+    }
+    // A cut block never takes the key of the whole block (its drawing would be reused wrongly).
+    const cut = pageSlice(layout, 1, 3).blocks[0]!;
+    expect(cut.key).not.toBe(layout.blocks[0]!.key);
   });
 
   it('keeps the requested page across changes of the page count', () => {

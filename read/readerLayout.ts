@@ -1,8 +1,11 @@
 /**
  * The desktop reader's page arithmetic, keys and tooltip placement: the text flows into columns of the
  * area's height; a page holds one column (two from 1000 px) and page p starts at p × (W + gap).
+ * Pages are found one after the other: a page is given a run of tokens longer than it can hold, and the
+ * first token that flows past its columns begins the next page.
  */
 import { GROUPS, placeOf, type GlyphToken } from '../script';
+import type { BlockLayout, TextBlock } from '../write/blocks';
 
 export const COLUMN_GAP = 72;
 export const TWO_COLUMNS_FROM = 1000;
@@ -33,6 +36,70 @@ export function pageCount(lastLeft: number, width: number): number {
   if (!(width > 0) || !Number.isFinite(lastLeft) || lastLeft < 0) return 1;
   const column = Math.floor((lastLeft + 0.5) / (columnWidth(width) + COLUMN_GAP));
   return Math.max(1, Math.ceil((column + 1) / columnsPerPage(width)));
+}
+
+/**
+ * Where pages begin among `n` tokens laid out from the start of a page: for each following page that
+ * some token reaches, the index of its first token. `pageOfToken(k)` is the page (0 for the first)
+ * token k is drawn on; it never decreases along the text, so binary searches need few measurements.
+ * Every page holds at least one token, so a line taller than a page still moves on.
+ */
+export function pageStarts(n: number, pageOfToken: (k: number) => number): number[] {
+  const starts: number[] = [];
+  if (n === 0) return starts;
+  const last = pageOfToken(n - 1);
+  let lo = 1;
+  for (let page = 1; page <= last && lo < n; page++) {
+    let hi = n - 1;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (pageOfToken(mid) >= page) hi = mid;
+      else lo = mid + 1;
+    }
+    starts.push(lo);
+    lo += 1;
+  }
+  return starts;
+}
+
+/** Pages a run of tokens is given for, so that one layout finds several pages. */
+export const PAGES_A_PROBE = 6;
+/**
+ * Tokens tried for the first page, before any page's size is known: a little more than a page of glyphs
+ * one em wide holds, so that the first page is drawn at once and full.
+ */
+export function firstProbe(width: number, height: number, zoom: number, lineHeight: number): number {
+  if (!(width > 0 && height > 0 && zoom > 0)) return 64;
+  const lines = Math.ceil(height / (zoom * lineHeight));
+  return Math.ceil(Math.ceil(width / zoom) * lines * 1.5) + 64;
+}
+
+/** Tokens to try next, from how many tokens the pages found so far held on average. */
+export function probeLength(perPage: number): number {
+  return Math.max(64, Math.ceil(perPage * PAGES_A_PROBE) + 32);
+}
+
+/**
+ * The tokens `from`..`to` (whole-text indices) of a layout, as a layout of their own: the blocks they
+ * touch, the first and last cut to the range. Token indices stay those of the whole text, so an element's
+ * index reads the same on a page as in the whole layout.
+ */
+export function pageSlice(layout: BlockLayout, from: number, to: number): BlockLayout {
+  const blocks: TextBlock[] = [];
+  let count = 0;
+  for (const b of layout.blocks) {
+    const end = b.tokenStart + b.tokens.length;
+    if (end <= from) continue;
+    if (b.tokenStart >= to) break;
+    const a = Math.max(from, b.tokenStart) - b.tokenStart;
+    const z = Math.min(to, end) - b.tokenStart;
+    const whole = a === 0 && z === b.tokens.length;
+    blocks.push(
+      whole ? b : { ...b, key: `${b.key}:${a}`, tokens: b.tokens.slice(a, z), tokenStart: b.tokenStart + a },
+    );
+    count += z - a;
+  }
+  return { text: layout.text, blocks, tokenCount: count };
 }
 
 /** The page shown: the requested one, or the last when there are fewer pages now. */

@@ -1,7 +1,9 @@
 /**
  * The desktop reader at 1280 × 840 with one document of 100,000 characters of mixed text:
  * - first paint: from the key that opens the reader to the frame after its text is on the page;
- * - page turn: from the key to the frame after the view moved, and how many elements of the text were
+ * - every page counted: from the same key to the frame after the last page was found (pages are found
+ *   a few a frame after the first paint);
+ * - page turn (once every page is counted): from the key to the frame after the view moved, and how many elements of the text were
  *   added or removed by it (a turn is a transform: none);
  * - hover: elements of the text added or removed while a reading is shown for a zita.
  */
@@ -54,35 +56,40 @@ test('desktop reader', async ({ page }) => {
   await page.waitForSelector('.app-shell, .desk-shell, [class*="desk-"]');
 
   const opens: number[] = [];
+  const counts: number[] = [];
   for (let i = 0; i < OPENS; i++) {
-    const ms = await page.evaluate(
+    const [first, all] = await page.evaluate(
       () =>
-        new Promise<number>((resolve) => {
+        new Promise<[number, number]>((resolve) => {
           const t0 = performance.now();
-          const done = () => requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0)));
+          const afterFrame = (then: (ms: number) => void) =>
+            requestAnimationFrame(() => setTimeout(() => then(performance.now() - t0)));
+          const counted = () =>
+            document.querySelector('[data-testid=reader-page]')?.getAttribute('aria-busy') === 'false';
           new MutationObserver((_m, obs) => {
             if (!document.querySelector('.desk-reader-flow [data-i]')) return;
             obs.disconnect();
-            done();
+            afterFrame((first) => {
+              const wait = () =>
+                counted() ? afterFrame((all) => resolve([first, all])) : requestAnimationFrame(wait);
+              wait();
+            });
           }).observe(document.body, { childList: true, subtree: true });
           window.dispatchEvent(
             new KeyboardEvent('keydown', { key: '4', ctrlKey: true, bubbles: true, cancelable: true }),
           );
         }),
     );
-    opens.push(ms);
-    await page.waitForFunction(
-      () => !/^1 \/ 1$/.test(document.querySelector('[data-testid=reader-page]')?.textContent ?? ''),
-    );
+    opens.push(first);
+    counts.push(all);
     await keyToFrame(page, 'Escape');
     await page.waitForSelector('.desk-reader', { state: 'detached' });
   }
   console.log(`reader first paint at ${CHARS} characters: ${stats(opens)}`);
+  console.log(`reader every page counted at ${CHARS} characters: ${stats(counts)}`);
 
   await keyToFrame(page, '4', true);
-  await page.waitForFunction(
-    () => !/^1 \/ 1$/.test(document.querySelector('[data-testid=reader-page]')?.textContent ?? ''),
-  );
+  await page.waitForSelector('[data-testid=reader-page][aria-busy=false]');
   const count = await page.locator('[data-testid=reader-page]').textContent();
   await page.evaluate(() => {
     const w = window as unknown as { textMutations: number };
