@@ -1,3 +1,4 @@
+import type { CSSProperties } from 'preact';
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Strings } from '../app/strings';
 import { GLYPH_FACE } from '../app/theme';
@@ -15,6 +16,9 @@ function fitHeight(el: HTMLTextAreaElement): void {
   const border = el.offsetHeight - el.clientHeight;
   el.style.height = `${el.scrollHeight + border}px`;
 }
+
+/** A reading block's length, for the height it is given before it is first laid out. */
+const unitsStyle = (units: number) => ({ '--read-units': String(units) }) as unknown as CSSProperties;
 
 /** Paste Mandombe and see its Latin reading. */
 export function ReadScreen({
@@ -64,7 +68,7 @@ export function ReadScreen({
         {text === ''
           ? L.readEmpty
           : blocks.map((b, i) => (
-              <div class="read-block" key={i}>
+              <div class="read-block" key={i} style={unitsStyle(b.length)}>
                 {b}
               </div>
             ))}
