@@ -96,21 +96,62 @@ describe('blocks give exactly the tokens of the whole text', () => {
     }
   });
 
-  it('edited texts laid out by one cache still match, round after round', () => {
-    const r = rng(11);
-    let text = randomText(r, 12000, 0.01);
+  it.each([
+    ['paragraphs', 11, 12000, 0.01, 60, 8],
+    ['long paragraphs cut inside, edits near the end and large cuts', 12, 30000, 0.0003, 80, 3000],
+  ])(
+    'edited texts laid out by one cache still match, round after round (%s)',
+    (_name, seed, length, paragraphChance, rounds, longestCut) => {
+      const r = rng(seed);
+      let text = randomText(r, length, paragraphChance);
+      const cache = new BlockCache();
+      for (let round = 0; round < rounds; round++) {
+        // Half the edits near the end, where typing happens, some right at it.
+        const at =
+          r() < 0.5
+            ? Math.max(0, text.length - Math.floor(r() * r() * 40))
+            : Math.floor(r() * (text.length + 1));
+        const cut = r() < 0.4 ? Math.floor(r() * r() * longestCut) : 0;
+        const insert =
+          r() < 0.8 ? randomText(r, 1 + Math.floor(r() * 6), 0.1).slice(0, 1 + Math.floor(r() * 6)) : '';
+        text = text.slice(0, at) + insert + text.slice(at + cut);
+        const layout = cache.layout(text);
+        expect(compact(allTokens(layout))).toEqual(compact(transliterate(text)));
+        // The same cuts as a fresh layout of the text, with offsets that add up.
+        expect(layout.blocks.map((b) => b.text)).toEqual(
+          blockEnds(text).map((e, i, all) => text.slice(all[i - 1] ?? 0, e)),
+        );
+        let start = 0;
+        let tokenStart = 0;
+        for (const b of layout.blocks) {
+          expect([b.start, b.tokenStart]).toEqual([start, tokenStart]);
+          start += b.text.length;
+          tokenStart += b.tokens.length;
+        }
+        expect(layout.tokenCount).toBe(tokenStart);
+        const keys = layout.blocks.map((b) => b.key);
+        expect(new Set(keys).size).toBe(keys.length);
+      }
+    },
+  );
+
+  it.each([
+    ['a whole middle paragraph deleted', 'ba ka\nmbo te\nnsi lu\n', (t: string) => t.replace('mbo te\n', '')],
+    ['typing after a last block without a line break', 'ba ka\nmbo te', (t: string) => t + 'ka'],
+    ['typing after a last line break', 'ba ka\nmbo te\n', (t: string) => t + 'ka'],
+    ['a line break typed at the end', 'ba ka\nmbo te', (t: string) => t + '\n'],
+    ['the last line break deleted', 'ba ka\nmbo te\n', (t: string) => t.slice(0, -1)],
+    ['everything deleted', 'ba ka\nmbo te\n', () => ''],
+    ['a paragraph joined to the next', 'ba ka\nmbo te\nnsi lu\n', (t: string) => t.replace('te\n', 'te ')],
+  ])('%s', (_name, text, edit) => {
     const cache = new BlockCache();
-    for (let round = 0; round < 60; round++) {
-      const at = Math.floor(r() * (text.length + 1));
-      const cut = r() < 0.4 ? Math.floor(r() * 8) : 0;
-      const insert =
-        r() < 0.8 ? randomText(r, 1 + Math.floor(r() * 6), 0.1).slice(0, 1 + Math.floor(r() * 6)) : '';
-      text = text.slice(0, at) + insert + text.slice(at + cut);
-      const layout = cache.layout(text);
-      expect(compact(allTokens(layout))).toEqual(compact(transliterate(text)));
-      const keys = layout.blocks.map((b) => b.key);
-      expect(new Set(keys).size).toBe(keys.length);
-    }
+    cache.layout(text);
+    const after = cache.layout(edit(text));
+    const fresh = new BlockCache().layout(edit(text));
+    expect(after.blocks.map((b) => [b.start, b.text, b.tokenStart])).toEqual(
+      fresh.blocks.map((b) => [b.start, b.text, b.tokenStart]),
+    );
+    expect(compact(allTokens(after))).toEqual(compact(transliterate(edit(text))));
   });
 });
 

@@ -53,20 +53,31 @@ function isSpaceUnit(c: number): boolean {
  * edit moves at most the cuts next to it.
  */
 export function blockEnds(text: string): number[] {
+  return blockEndsFrom(text, 0, () => false);
+}
+
+/**
+ * The block ends of `text` from `from`, which must be a block start (the text's start or an end of
+ * its blocks). Stops after the first end for which `enough` is true (its cuts from there on are
+ * known), else at the text's end.
+ */
+function blockEndsFrom(text: string, from: number, enough: (end: number) => boolean): number[] {
   const ends: number[] = [];
-  let start = 0;
+  let start = from;
   let word = 0;
-  for (let i = 0; i < text.length; i++) {
+  for (let i = from; i < text.length; i++) {
     const c = text.charCodeAt(i);
     if (c === NEWLINE) {
       ends.push(i + 1);
       start = i + 1;
       word = 0;
+      if (enough(start)) return ends;
     } else if (isSpaceUnit(c)) {
       const len = i + 1 - start;
       if (len >= BLOCK_MAX || (len >= BLOCK_MIN && (word & CUT_MASK) === 0 && word !== 0)) {
         ends.push(i + 1);
         start = i + 1;
+        if (enough(start)) return ends;
       }
       word = 0;
     } else {
@@ -97,6 +108,7 @@ export class BlockCache {
   layout(text: string): BlockLayout {
     if (text === this.prev.text && this.prev.blocks.length > 0) return this.prev;
     const useCache = blockCacheEnabled();
+    if (useCache && this.prev.blocks.length > 0) return this.edited(text);
     const ends = blockEnds(text);
     const texts: string[] = [];
     let from = 0;
@@ -117,6 +129,77 @@ export class BlockCache {
       blocks.push({ key: keys[i]!, start, text: t, tokens, tokenStart });
       start += t.length;
       tokenStart += tokens.length;
+    }
+    this.tokens = kept;
+    this.prev = { text, blocks, tokenCount: tokenStart };
+    return this.prev;
+  }
+
+  /**
+   * The layout of an edit of the previous text: the blocks before the edit and after it are kept (the
+   * ones after it moved by the change in length), and only the text between is cut and transliterated
+   * again. A cut depends only on the text since the previous cut, so the cuts before the edit stay,
+   * and once a new cut meets a kept block's start the cuts after it are the old ones.
+   */
+  private edited(text: string): BlockLayout {
+    const old = this.prev.blocks;
+    const delta = text.length - this.prev.text.length;
+    // Leading blocks whose text is unchanged in place. The last block ended with the text, not
+    // necessarily at a cut, so it only counts when the text still ends there or it ends a line.
+    let head = 0;
+    while (head < old.length) {
+      const b = old[head]!;
+      const end = b.start + b.text.length;
+      const cutAfter =
+        head < old.length - 1 || end === text.length || b.text.charCodeAt(b.text.length - 1) === NEWLINE;
+      if (!cutAfter || !text.startsWith(b.text, b.start)) break;
+      head++;
+    }
+    // Trailing blocks unchanged, moved by delta, reaching the end of the text and not overlapping the head.
+    const from = head < old.length ? old[head]!.start : this.prev.text.length;
+    let tail = old.length;
+    while (tail > head) {
+      const b = old[tail - 1]!;
+      if (b.start + delta < from || !text.startsWith(b.text, b.start + delta)) break;
+      tail--;
+    }
+    // Cut the middle until a cut lands on a kept trailing block's start.
+    let next = tail;
+    const meets = (end: number) => {
+      while (next < old.length && old[next]!.start + delta < end) next++;
+      return next < old.length && old[next]!.start + delta === end;
+    };
+    const ends = meets(from) ? [] : blockEndsFrom(text, from, meets);
+    const resume =
+      next < old.length && old[next]!.start + delta === (ends.at(-1) ?? from) ? next : old.length;
+    // Keys: unchanged blocks keep theirs, the new middle blocks take the old middle keys in order.
+    const blocks: TextBlock[] = [];
+    const kept = new Map<string, readonly GlyphToken[]>();
+    let tokenStart = 0;
+    const push = (key: string, start: number, t: string, tokens: readonly GlyphToken[]) => {
+      kept.set(t, tokens);
+      blocks.push({ key, start, text: t, tokens, tokenStart });
+      tokenStart += tokens.length;
+    };
+    for (let i = 0; i < head; i++) {
+      const b = old[i]!;
+      if (tokenStart === b.tokenStart) {
+        kept.set(b.text, b.tokens);
+        blocks.push(b);
+        tokenStart += b.tokens.length;
+      } else push(b.key, b.start, b.text, b.tokens);
+    }
+    let start = from;
+    let spare = head;
+    for (const end of ends) {
+      const t = text.slice(start, end);
+      const tokens = kept.get(t) ?? this.tokens.get(t) ?? Object.freeze(this.toTokens(t));
+      push(spare < resume ? old[spare++]!.key : `b${this.nextKey++}`, start, t, tokens);
+      start = end;
+    }
+    for (let i = resume; i < old.length; i++) {
+      const b = old[i]!;
+      push(b.key, b.start + delta, b.text, b.tokens);
     }
     this.tokens = kept;
     this.prev = { text, blocks, tokenCount: tokenStart };

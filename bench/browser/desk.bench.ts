@@ -2,8 +2,9 @@
  * The desktop editor in Chromium at 1280 × 840: from a key press in the Latin source to the frame
  * after the glyph page shows it, with the document at 1,000, 10,000 and 100,000 characters and 50
  * other documents of 10,000 characters in the sidebar; then the frame time while the side panel's
- * edge is dragged at 100,000 characters. The documents come from the same seeded generator as the
- * desktop host's benchmark page (host/tests/pages/desk-text.js).
+ * edge is dragged at 100,000 characters; last, a key in a bare copy of the text area at 100,000
+ * characters (the browser's own share, measured in the same run). The documents come from the same
+ * seeded generator as the desktop host's benchmark page (host/tests/pages/desk-text.js).
  */
 import { expect, test, type Page } from '@playwright/test';
 import { pathToFileURL } from 'node:url';
@@ -147,4 +148,29 @@ test('desktop editor: key press to painted glyph page; panel drag', async ({ pag
   }
   await page.mouse.up();
   console.log(`desk panel drag (Chromium), 100,000 characters: ${stats((await times(page)).stamped)}`);
+
+  // The floor, on the same machine at the same moment: the same text area (the 100,000 characters and
+  // what was typed) in the same place and style, as a copy without the editor's listeners, typed into
+  // back to back; what the browser itself spends on a key there.
+  await page.evaluate(() => {
+    const area = document.querySelector<HTMLTextAreaElement>('[data-testid=latin-source]')!;
+    const bare = area.cloneNode() as HTMLTextAreaElement;
+    bare.value = area.value;
+    area.replaceWith(bare);
+    bare.focus();
+    bare.setSelectionRange(bare.value.length, bare.value.length);
+  });
+  const chars = await page.evaluate(
+    () => document.querySelector<HTMLTextAreaElement>('[data-testid=latin-source]')!.value.length,
+  );
+  await times(page);
+  const keys = text.BENCH_KEYS;
+  for (let i = 0; i < WARM_UP + KEYS; i++) {
+    await page.keyboard.press(keys[i % keys.length] === ' ' ? 'Space' : keys[i % keys.length]!);
+    await expect.poll(() => taken(page)).toBe(i + 1);
+  }
+  const bare = await times(page);
+  console.log(
+    `desk baseline (Chromium): a key in the bare text area at ${chars.toLocaleString('en')} characters, back to back: ${stats(bare.times.slice(WARM_UP))}; from the event's time stamp: ${stats(bare.stamped.slice(WARM_UP))}`,
+  );
 });
