@@ -144,7 +144,8 @@ export function DeskShell({
         void shareDoc(doc, L).then((t) => t && showToast(t));
         break;
       case 'exportPage':
-        if (buildReadablePage) void exportReadablePage(doc, L, buildReadablePage).then(showToast);
+        if (buildReadablePage)
+          void exportReadablePage(doc, L, buildReadablePage, undefined, showToast).then(showToast);
         else setOverlay('page');
         break;
       case 'exportImage':

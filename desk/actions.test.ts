@@ -87,6 +87,25 @@ describe('Export readable page', () => {
     const toast = await exportReadablePage({ title: 't', latin: 'x' }, en, build, save);
     expect(toast).toEqual({ text: 'could not save', ms: 1800 });
   });
+
+  it('a download the host refuses after the save shows "could not save" then', async () => {
+    let refuse: ((error: string) => void) | undefined;
+    const later = vi.fn();
+    const toast = await exportReadablePage(
+      { title: 't', latin: 'x' },
+      en,
+      async () => '<html>',
+      async (_name, _bytes, _env, onFailedLater) => {
+        refuse = onFailedLater;
+        return { ok: true };
+      },
+      later,
+    );
+    expect(toast.text).toBe('saved to t.html');
+    expect(later).not.toHaveBeenCalled();
+    refuse!('Downloads is not a folder');
+    expect(later).toHaveBeenCalledWith({ text: 'could not save', ms: 1800 });
+  });
 });
 
 describe('Delete with Undo', () => {

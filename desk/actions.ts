@@ -37,13 +37,20 @@ export type PageBuilder = (
 /**
  * Builds the readable page and saves it as the title's safe name plus ".html". Every failure on the
  * way ends in "could not save"; success shows "saved to " and the path (home folder as "~"), or the
- * file name when the save gives no path.
+ * file name when the save gives no path. A download that fails after that (the desktop host refusing
+ * it) gives `onFailedLater` the "could not save" toast.
  */
 export async function exportReadablePage(
   doc: Doc,
   L: Strings,
   build: PageBuilder,
-  save: (name: string, bytes: Blob) => Promise<SaveResult> = saveFile,
+  save: (
+    name: string,
+    bytes: Blob,
+    env?: undefined,
+    onFailedLater?: (error: string) => void,
+  ) => Promise<SaveResult> = saveFile,
+  onFailedLater?: (toast: Toast) => void,
 ): Promise<Toast> {
   const failed: Toast = { text: L.desk.saveFailed, ms: TOAST_MS };
   try {
@@ -53,7 +60,8 @@ export async function exportReadablePage(
       latinSource: L.desk.latinSource,
       footer: L.desk.exportPageFooter,
     });
-    const r = await save(name, new Blob([html], { type: 'text/html' }));
+    const later = onFailedLater && (() => onFailedLater(failed));
+    const r = await save(name, new Blob([html], { type: 'text/html' }), undefined, later);
     if (!r.ok) return failed;
     return { text: L.desk.savedTo + shownPath(r.path ?? name), ms: SAVED_TO_MS };
   } catch {
