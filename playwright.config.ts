@@ -13,6 +13,8 @@ export default defineConfig({
   retries: 0,
   reporter: [['list']],
   timeout: 30000,
+  // A loaded machine can take seconds to start a page of a long document: waits, not assertions, grow.
+  expect: { timeout: 10000 },
   use: {
     baseURL: `http://127.0.0.1:${port}`,
     // The narrow frame (a phone); tests of the desktop workspace set a wide window themselves.
