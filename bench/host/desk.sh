@@ -10,7 +10,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 export XDG_CACHE_HOME=$work/home/.cache DBUS_SESSION_BUS_ADDRESS=disabled: NO_AT_BRIDGE=1 GDK_BACKEND=x11
 unset WAYLAND_DISPLAY
 mkdir -p "$XDG_CONFIG_HOME"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 probe_pid=
 trap '[[ -n $probe_pid ]] && kill -9 $probe_pid 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT

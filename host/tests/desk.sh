@@ -33,17 +33,9 @@ fail() {
 }
 pass() { echo "ok: $*"; }
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
 pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-  kill "$xvfb" 2>/dev/null
-}
-trap cleanup EXIT
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+# shellcheck source=xserver.sh
+source "$(dirname "$0")/xserver.sh"
 
 find_window() { timeout 30 xdotool search --sync --onlyvisible --class velmora 2>/dev/null | head -n1; }
 
@@ -68,6 +60,7 @@ expect_passes() {
 # Runs the probe on test page $2 (default: the workspace page at step $1) in the background; output in
 # $work/$1.out.
 start_probe() {
+  ensure_xserver
   "$probe" "${2:-/__test/desk.html?step=$1}" >"$work/$1.out" 2>"$work/$1.err" &
   probe_pid=$!
   pids+=("$probe_pid")

@@ -22,17 +22,9 @@ fail() {
 }
 pass() { echo "ok: $*"; }
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
 pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
-  kill "$xvfb" 2>/dev/null
-}
-trap cleanup EXIT
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+# shellcheck source=xserver.sh
+source "$(dirname "$0")/xserver.sh"
 
 # Waits up to $2 seconds for process $1 to end; sets rc to its exit status (or "running").
 wait_exit() {
@@ -51,6 +43,7 @@ wait_exit() {
 # Runs the probe on page $1 until it quits by itself; output in $work/$2.out.
 run_probe() {
   local rc=0
+  ensure_xserver
   timeout 90 "$probe" "$1" >"$work/$2.out" 2>"$work/$2.err" || rc=$?
   [[ $rc -eq 0 ]] || fail "probe $1 ended with status $rc ($(tail -n3 "$work/$2.err"))"
 }
