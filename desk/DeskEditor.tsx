@@ -6,6 +6,7 @@
  */
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
 import type { DocStore } from '../app/docStore';
+import { LongTextArea } from '../app/LongTextArea';
 import type { SettingsStore } from '../app/settingsStore';
 import type { Strings } from '../app/strings';
 import { GLYPH_FACE } from '../app/theme';
@@ -205,10 +206,9 @@ export function DeskEditor({
     if (text !== '') replaceRange(ta, text, start, end);
   };
 
-  const onInput = (e: Event) => {
-    const ta = e.currentTarget as HTMLTextAreaElement;
-    const text = ta.value;
-    const [start] = selectionOf(ta);
+  const onText = (text: string) => {
+    const ta = source.current;
+    const [start] = ta ? selectionOf(ta) : [text.length];
     const grew = text.length > latin.length;
     recordCaret(start);
     writeLatin(text);
@@ -430,15 +430,15 @@ export function DeskEditor({
               ))}
             </div>
           )}
-          <textarea
-            ref={source}
+          <LongTextArea
+            areaRef={source}
             class="desk-textarea"
             aria-label={d.latinSource}
             spellcheck={false}
             autocapitalize="off"
             autocomplete="off"
             value={latin}
-            onInput={onInput}
+            onText={onText}
             onKeyDown={onKeyDown}
             onKeyUp={recordFromArea}
             onClick={recordFromArea}

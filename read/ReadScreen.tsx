@@ -1,21 +1,12 @@
 import type { CSSProperties } from 'preact';
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import { LongTextArea } from '../app/LongTextArea';
 import type { Strings } from '../app/strings';
 import { GLYPH_FACE } from '../app/theme';
 import { ChunkReader } from './readingChunks';
 
-/** Whether the page sizes text areas to their content itself (the style sheet asks for it). */
-const sizesItself = typeof CSS !== 'undefined' && CSS.supports?.('field-sizing', 'content') === true;
-
-/**
- * Sets a text area's height to its content's, so it grows and shrinks with the text. Only where the
- * page cannot do it itself: reading the height lays the whole text out once more.
- */
-function fitHeight(el: HTMLTextAreaElement): void {
-  el.style.height = 'auto';
-  const border = el.offsetHeight - el.clientHeight;
-  el.style.height = `${el.scrollHeight + border}px`;
-}
+/** The box's text is in the glyph font. */
+const GLYPH_BOX = { fontFamily: GLYPH_FACE };
 
 /** A reading block's length, for the height it is given before it is first laid out. */
 const unitsStyle = (units: number) => ({ '--read-units': String(units) }) as unknown as CSSProperties;
@@ -31,17 +22,12 @@ export function ReadScreen({
   onConsumedInitialText?: () => void;
 }) {
   const [text, setText] = useState(() => initialText ?? '');
-  const box = useRef<HTMLTextAreaElement>(null);
 
   useEffect(() => {
     if (initialText === null || initialText === undefined) return;
     setText(initialText);
     onConsumedInitialText?.();
   }, [initialText]);
-
-  useLayoutEffect(() => {
-    if (box.current && !sizesItself) fitHeight(box.current);
-  }, [text]);
 
   const reader = useMemo(() => new ChunkReader(), []);
   const blocks = useMemo(() => reader.read(text), [text]);
@@ -52,17 +38,17 @@ export function ReadScreen({
         <p class="eyebrow">{L.readEyebrow}</p>
         <h1 class="screen-title">{L.readTitle}</h1>
       </header>
-      <textarea
-        ref={box}
-        class="mandombe-input read-input"
+      <LongTextArea
+        class="read-input"
+        areaClass="mandombe-input"
         data-testid="read-text"
-        rows={3}
         value={text}
         placeholder={L.readPlaceholder}
         aria-label={L.readPlaceholder}
         spellcheck={false}
-        style={{ fontFamily: GLYPH_FACE }}
-        onInput={(e) => setText(e.currentTarget.value)}
+        boxStyle={GLYPH_BOX}
+        charWidthEm={1}
+        onText={setText}
       />
       <div class={`read-out${text === '' ? ' empty' : ''}`} data-testid="read-out" aria-live="polite">
         {text === ''

@@ -2,8 +2,9 @@
  * The handwriting pad (draw several zita, convert, correct single glyphs, insert) and the Latin typing
  * field, the `hand` and `type` input methods of the Write screen.
  */
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { Glyphs } from '../app/Glyphs';
+import { LongTextArea } from '../app/LongTextArea';
 import { loadGlyphFont } from '../app/glyphFont';
 import type { Strings } from '../app/strings';
 import { KeyButton } from './KeyButton';
@@ -209,9 +210,6 @@ export function HandwritingPad({ onInsert, L, loadModel = loadPadModel }: Handwr
   );
 }
 
-const autoSized =
-  typeof CSS !== 'undefined' && typeof CSS.supports === 'function' && CSS.supports('field-sizing', 'content');
-
 /** The Latin typing field: the document's Latin text, stored at every edit, growing with its content. */
 export function LatinTypingField({
   curLatin,
@@ -228,32 +226,25 @@ export function LatinTypingField({
   focusKey?: string;
 }) {
   const ref = useRef<HTMLTextAreaElement>(null);
-  // Where the style sheet cannot size the field to its content, its height follows the content here.
-  const fit = () => {
-    const el = ref.current;
-    if (!el || autoSized) return;
-    el.style.height = 'auto';
-    el.style.height = `${el.scrollHeight + el.offsetHeight - el.clientHeight}px`;
-  };
-  useLayoutEffect(fit, [curLatin]);
+  const id = useId();
   useEffect(() => {
     if (autoFocus) ref.current?.focus();
   }, [autoFocus, focusKey]);
   return (
-    <label class="type-field">
-      <span class="type-hint">{L.typeHint}</span>
-      <textarea
-        ref={ref}
-        rows={3}
+    <div class="type-field">
+      <label class="type-hint" for={id}>
+        {L.typeHint}
+      </label>
+      <LongTextArea
+        id={id}
+        class="type-box"
+        areaRef={ref}
         value={curLatin}
         spellcheck={false}
         autocapitalize="off"
         autocomplete="off"
-        onInput={(e) => {
-          onChange(e.currentTarget.value);
-          fit();
-        }}
+        onText={onChange}
       />
-    </label>
+    </div>
   );
 }
