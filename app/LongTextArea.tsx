@@ -81,22 +81,27 @@ export function LongTextArea({
     const el = ta.current;
     if (!el) return;
     c.attach(el);
-    return () => c.detach();
+    // How many characters a line holds, for the room of blocks not yet laid out: measured when the
+    // box is first shown and when its width changes, never at a key.
+    const measure = () => {
+      const px = parseFloat(getComputedStyle(el).fontSize) || 16;
+      const perLine = Math.max(8, Math.floor(el.clientWidth / (px * charWidthEm)));
+      if (el.clientWidth > 0 && perLine !== c.perLine) {
+        c.perLine = perLine;
+        redraw(0);
+      }
+    };
+    measure();
+    const watch = typeof ResizeObserver === 'function' ? new ResizeObserver(measure) : null;
+    watch?.observe(el);
+    return () => {
+      watch?.disconnect();
+      c.detach();
+    };
   }, []);
 
   // The text area shows the window; a change from outside (a new document, a board key) lands here.
-  useLayoutEffect(() => {
-    c.sync();
-    // How many characters a line holds, for the room of blocks not yet laid out.
-    const el = ta.current;
-    if (!el) return;
-    const px = parseFloat(getComputedStyle(el).fontSize) || 16;
-    const perLine = Math.max(8, Math.floor(el.clientWidth / (px * charWidthEm)));
-    if (perLine !== c.perLine) {
-      c.perLine = perLine;
-      redraw(0);
-    }
-  });
+  useLayoutEffect(() => c.sync());
 
   const keyDown = (e: TargetedKeyboardEvent<HTMLTextAreaElement>) => {
     (onKeyDown as ((e: TargetedKeyboardEvent<HTMLTextAreaElement>) => void) | undefined)?.(e);

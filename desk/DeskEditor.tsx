@@ -432,7 +432,8 @@ export function DeskEditor({
           )}
           <LongTextArea
             areaRef={source}
-            class="desk-textarea"
+            class="desk-source-box"
+            areaClass="desk-textarea"
             aria-label={d.latinSource}
             spellcheck={false}
             autocapitalize="off"

@@ -107,6 +107,24 @@ test.describe('a long text in a document box', () => {
     expect(await shownText(box)).toBe(text);
   });
 
+  test('Read: undo after the window moved takes back the last typing and nothing else', async ({ page }) => {
+    await page.goto('/');
+    await page.locator('.tab[data-tab="read"]').click();
+    const box = page.getByTestId('read-text');
+    await box.fill(BOOK);
+    await box.focus();
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('AAA');
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.type('BBB');
+    for (let i = 0; i < 3; i++) {
+      await page.keyboard.press('Control+z');
+      const text = await wholeValue(box);
+      expect(text).toBe(`${BOOK}AAA`);
+      expect(await shownText(box)).toBe(text);
+    }
+  });
+
   test('Write: Latin typing at the end of a long document is stored whole', async ({ page }) => {
     await page.addInitScript((latin) => {
       if (sessionStorage.getItem('seeded')) return;
