@@ -44,6 +44,16 @@ async function clickBlock(page: Page, box: Locator, n: number, dx: number): Prom
   return at;
 }
 
+/** The Read box holding the book, with the focus. */
+async function readBook(page: Page): Promise<Locator> {
+  await page.goto('/');
+  await page.locator('.tab[data-tab="read"]').click();
+  const box = page.getByTestId('read-text');
+  await box.fill(BOOK);
+  await box.focus();
+  return box;
+}
+
 test.describe('a long text in a document box', () => {
   test('Read: filled twice, typed into at a block, Ctrl+End, Ctrl+Home, Ctrl+A', async ({ page }) => {
     await page.goto('/');
@@ -89,11 +99,7 @@ test.describe('a long text in a document box', () => {
   });
 
   test('Read: arrows walk out of the window into the text before it', async ({ page }) => {
-    await page.goto('/');
-    await page.locator('.tab[data-tab="read"]').click();
-    const box = page.getByTestId('read-text');
-    await box.fill(BOOK);
-    await box.focus();
+    const box = await readBook(page);
     await box.evaluate((el) => (el as HTMLTextAreaElement).setSelectionRange(20_000, 20_000));
     const [start] = await selection(box);
     expect(start).toBe(20_000);
@@ -108,11 +114,7 @@ test.describe('a long text in a document box', () => {
   });
 
   test('Read: undo after the window moved takes back the last typing and nothing else', async ({ page }) => {
-    await page.goto('/');
-    await page.locator('.tab[data-tab="read"]').click();
-    const box = page.getByTestId('read-text');
-    await box.fill(BOOK);
-    await box.focus();
+    const box = await readBook(page);
     await page.keyboard.press('Control+End');
     await page.keyboard.type('AAA');
     await page.keyboard.press('Control+Home');
