@@ -1,5 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { DocStore, freshId, mergeDocs, relativeAge, repairDocs, wordCount, type Document } from './docStore';
+import {
+  DocStore,
+  freshId,
+  listJson,
+  mergeDocs,
+  relativeAge,
+  repairDocs,
+  wordCount,
+  type Document,
+} from './docStore';
 import { RETRY_MS } from './pendingWrites';
 import { readStored, writeStored } from './storage';
 import { runIsolated } from './testIsolated';
@@ -262,6 +271,38 @@ describe('document operations', () => {
     s.touch({ title: 'New' });
     expect(s.docs[1]).toMatchObject({ title: 'New', latin: 'kua' });
     expect(kv.json('velmora.docs')).toEqual(s.docs);
+  });
+
+  it('the stored text is the JSON of the list as it is now, through edits, new, deleted and other-tab documents', () => {
+    // Documents already written keep their JSON; a stale one would show here as a byte difference.
+    const kv = new MemoryStorage();
+    const s = new DocStore(kv);
+    const stored = () => kv.map.get('velmora.docs');
+    const awkward = ['"quoted" \\ back', 'line\nbreak\ttab', 'mbote 😀', 'lone \ud800 half', ''];
+    const steps: [string, () => void][] = [
+      ['edit the current one', () => s.edit('kua')],
+      ['edit it again', () => s.edit(awkward[0]!)],
+      ['retitle', () => s.editTitle(awkward[2]!)],
+      ['create with content', () => void s.createDocWithContent(awkward[1]!, awkward[3]!)],
+      ['edit the new one', () => s.edit(awkward[4]!)],
+      ['switch and edit', () => (s.setCurId('d2'), s.edit('nsango'))],
+      ['delete one', () => s.deleteDoc('d1')],
+      [
+        'another tab changes one',
+        () => {
+          const theirs = JSON.parse(stored()!) as Document[];
+          theirs[0] = { ...theirs[0]!, latin: 'from the other tab', up: NOW + 9_000 };
+          kv.setItem('velmora.docs', JSON.stringify(theirs));
+          s.edit('after it');
+        },
+      ],
+    ];
+    for (const [what, step] of steps) {
+      vi.advanceTimersByTime(1000);
+      step();
+      expect(stored(), what).toBe(JSON.stringify(s.docs));
+    }
+    expect(listJson([])).toBe('[]');
   });
 
   it('the saving indicator lasts 700 ms after the last touch', () => {

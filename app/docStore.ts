@@ -170,6 +170,29 @@ export function mergeDocs(
   return out;
 }
 
+/**
+ * The JSON text of each document as last written, by object. The list is written whole at every change,
+ * and a change replaces the document it changes (documents are never changed in place), so each
+ * document is made into JSON once however often the list is written: one key in a long document among
+ * many long ones makes the JSON of one document, not of the whole list.
+ */
+const docJson = new WeakMap<Document, string>();
+
+/** The same text as `JSON.stringify(docs)`, made from the documents' JSON texts. */
+export function listJson(docs: readonly Document[]): string {
+  let out = '[';
+  for (let i = 0; i < docs.length; i++) {
+    const d = docs[i]!;
+    let json = docJson.get(d);
+    if (json === undefined) {
+      json = JSON.stringify(d);
+      docJson.set(d, json);
+    }
+    out += i === 0 ? json : `,${json}`;
+  }
+  return `${out}]`;
+}
+
 /** Number of words of a document text: white-space separated runs, 0 for blank text. */
 export function wordCount(latin: string | undefined): number {
   // Counted in one pass, without making the words: documents can be millions of characters long.
@@ -246,8 +269,7 @@ export class DocStore extends Emitter {
     }
     // Persist the samples, the repairs and the migrations once; a list stored as it is needs no write
     // (a long one costs as much to write as everything else at start).
-    if (this.unreadable !== null || loaded.text === null || JSON.stringify(this.docs) !== loaded.text)
-      this.store();
+    if (this.unreadable !== null || loaded.text === null || listJson(this.docs) !== loaded.text) this.store();
   }
 
   /** True while the latest list has not reached the storage (it is being retried). */
@@ -374,7 +396,7 @@ export class DocStore extends Emitter {
       this.unreadable = null;
     }
     this.takeInStored();
-    const text = JSON.stringify(this.docs);
+    const text = listJson(this.docs);
     if (!writeText(KEYS.docs, text, this.kv)) return false;
     this.base = this.docs;
     this.baseText = text;

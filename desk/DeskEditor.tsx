@@ -16,6 +16,7 @@ import { BasaKeysBoard, DeskBasaBoard } from '../write/DeskBoards';
 import { GlyphBlocks, useBlockLayout } from '../write/GlyphBlocks';
 import {
   LATIN_KEY_LIGHTS,
+  LIT_LOOKBACK,
   basaDeleteLength,
   basaKeyInsert,
   litKeyForText,
@@ -212,7 +213,8 @@ export function DeskEditor({
     const grew = text.length > latin.length;
     recordCaret(start);
     writeLatin(text);
-    if (prefs.input === 'latin' && grew) light(litKeyForText(text.slice(0, start)));
+    if (prefs.input === 'latin' && grew)
+      light(litKeyForText(text.slice(Math.max(0, start - LIT_LOOKBACK), start)));
   };
 
   const recordFromArea = (e: Event) => recordCaret(selectionOf(e.currentTarget as HTMLTextAreaElement)[0]);

@@ -186,3 +186,30 @@ describe('BasaKeysBoard', () => {
     expect(pressed).toEqual([['code:KeyN', { insert: 'dj' }]]);
   });
 });
+
+describe('redrawn with new props, both boards', () => {
+  // Keys are redrawn only when their face or light changes: the light must still move, and a click must
+  // reach the handler of the latest render, not the first one.
+  it.each([
+    ['DeskBasaBoard', 'v:A', 'v:E'],
+    ['BasaKeysBoard', 'code:KeyM', 'code:KeyE'],
+  ])('%s: the light moves from %s to %s and a click reaches the newest onPress', (name, first, second) => {
+    const board = (lit: string, onPress: (id: string, a: BoardAction) => void) =>
+      name === 'DeskBasaBoard' ? (
+        <DeskBasaBoard lit={lit} nasalArmed={false} L={L} onHide={() => {}} onPress={onPress} />
+      ) : (
+        <BasaKeysBoard lit={lit} L={L} onHide={() => {}} onPress={onPress} />
+      );
+    const old = vi.fn();
+    const newest = vi.fn();
+    const view = render(board(first, old));
+    const lit = () => [...document.querySelectorAll('.dbk-lit')].map((k) => k.getAttribute('data-key'));
+    expect(lit()).toEqual([first]);
+    view.rerender(board(second, newest));
+    expect(lit()).toEqual([second]);
+    expect(key(first).getAttribute('aria-pressed')).toBeNull();
+    press(key(first));
+    expect(old).not.toHaveBeenCalled();
+    expect(newest).toHaveBeenCalledWith(first, expect.objectContaining({ insert: expect.any(String) }));
+  });
+});

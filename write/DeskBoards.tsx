@@ -6,8 +6,8 @@
  * Props of both boards: `lit` (key id to draw lit, or null), `L`, `onHide`, `onPress(id, action)`;
  * `DeskBasaBoard` also `nasalArmed` (both SOBA keys drawn lit). Keys never take focus from the editor.
  */
-import type { ComponentChildren } from 'preact';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { Component, type ComponentChildren } from 'preact';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Glyphs } from '../app/Glyphs';
 import type { Strings } from '../app/strings';
 import { groupInk, groupTint } from '../app/theme';
@@ -58,7 +58,8 @@ interface Popover {
 
 /**
  * Holding a key that types a bare vowel for 450 ms opens a menu of its accented forms above the key;
- * the release after such a hold types nothing. `children` gets the binder for each key.
+ * the release after such a hold types nothing. `children` gets the binder for each key; it stays the
+ * same function from render to render, so a key whose face and light did not change is not redrawn.
  */
 export function HoldAccents({
   onPress,
@@ -71,6 +72,8 @@ export function HoldAccents({
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const held = useRef(false);
   const menu = useRef<HTMLDivElement>(null);
+  const press = useRef(onPress);
+  press.current = onPress;
 
   const stop = () => {
     clearTimeout(timer.current);
@@ -94,7 +97,7 @@ export function HoldAccents({
     };
   }, [open]);
 
-  const bind = (id: string, action: BoardAction | null): HoldHandlers => {
+  const bind = useCallback((id: string, action: BoardAction | null): HoldHandlers => {
     const options = accentOptions(action);
     return {
       onPointerDown: (e) => {
@@ -120,10 +123,10 @@ export function HoldAccents({
           held.current = false;
           return;
         }
-        if (action) onPress(id, action);
+        if (action) press.current(id, action);
       },
     };
-  };
+  }, []);
 
   return (
     <>
@@ -167,15 +170,25 @@ interface KeyFace {
   dim?: boolean;
 }
 
-function DeskKey({
-  face,
-  lit,
-  bind,
-}: {
+interface DeskKeyProps {
   face: KeyFace;
   lit: boolean;
   bind: (id: string, a: BoardAction | null) => HoldHandlers;
-}) {
+}
+
+/** One key; redrawn only when its face or its light changes (a typed letter relights two keys, not all). */
+class DeskKey extends Component<DeskKeyProps> {
+  override shouldComponentUpdate(next: DeskKeyProps): boolean {
+    const p = this.props;
+    return next.face !== p.face || next.lit !== p.lit || next.bind !== p.bind;
+  }
+
+  override render() {
+    return deskKey(this.props);
+  }
+}
+
+function deskKey({ face, lit, bind }: DeskKeyProps) {
   const handlers = bind(face.id, face.action);
   const style: Record<string, string> = { flexGrow: String(face.w) };
   if (face.hue !== undefined && !lit) {
@@ -299,15 +312,15 @@ export function DeskBasaBoard({
   onHide: () => void;
   onPress: PressKey;
 }) {
+  const rows = useMemo(() => BASA_LAYOUT.map((row) => row.map((cell) => deskKeyFace(cell, L))), [L]);
   return (
     <BoardFrame title={L.basaBoardTitle} hint={L.desk.boardHint} L={L} onHide={onHide}>
       <HoldAccents onPress={onPress}>
         {(bind) => (
           <div class="dbk-rows">
-            {BASA_LAYOUT.map((row) => (
+            {rows.map((row) => (
               <div class="dbk-row">
-                {row.map((cell) => {
-                  const face = deskKeyFace(cell, L);
+                {row.map((face) => {
                   const on = face.id === lit || (nasalArmed && face.id === 'k:SOBA');
                   return <DeskKey face={face} lit={on} bind={bind} />;
                 })}
@@ -366,6 +379,7 @@ export function BasaKeysBoard({
   onHide: () => void;
   onPress: PressKey;
 }) {
+  const rows = useMemo(() => KEY_ROWS.map((row) => row.map((code) => codeKeyFace(code, L))), [L]);
   return (
     <BoardFrame
       title={L.desk.basaKeys}
@@ -377,13 +391,12 @@ export function BasaKeysBoard({
       <HoldAccents onPress={onPress}>
         {(bind) => (
           <div class="dbk-rows">
-            {KEY_ROWS.map((row, r) => {
+            {rows.map((row, r) => {
               const [before, after] = ROW_PADS[r] ?? [0, 0];
               return (
                 <div class="dbk-row">
                   {before > 0 && <span class="dbk-pad" style={{ flexGrow: String(before) }} />}
-                  {row.map((code) => {
-                    const face = codeKeyFace(code, L);
+                  {row.map((face) => {
                     return <DeskKey face={face} lit={face.id === lit} bind={bind} />;
                   })}
                   {after > 0 && <span class="dbk-pad" style={{ flexGrow: String(after) }} />}

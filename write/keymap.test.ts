@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { GROUPS } from '../script';
+import { GROUPS, spellingOf } from '../script';
 import {
   ADDED_KEYS,
   BASA_KEY_CODES,
@@ -7,6 +7,7 @@ import {
   BASA_LAYOUT,
   KEY_ROWS,
   LATIN_KEY_LIGHTS,
+  LIT_LOOKBACK,
   MOBILE_BASA_LAYOUT,
   VOWEL_KEY_LETTERS,
   accentOptions,
@@ -152,5 +153,14 @@ describe('board tables', () => {
     for (const label of Object.keys(BASA_KEY_TITLES)) expect(desk.has(keyId('k', label))).toBe(true);
     for (const v of VOWEL_KEY_LETTERS.keys()) expect(desk.has(keyId('v', v))).toBe(true);
     for (const code of BASA_KEY_CODES.keys()) expect(KEY_ROWS.flat()).toContain(code);
+  });
+});
+
+describe('the lit key needs only the last characters before the caret', () => {
+  // The desktop editor passes only the last LIT_LOOKBACK characters of a long document.
+  const spellings = GROUPS.flatMap((g) => g.cons.map((letter) => [letter, spellingOf(letter)] as const));
+  it.each(spellings)('%s (typed %s) lights a consonant key from the tail alone', (_, sp) => {
+    expect(sp.length).toBeLessThanOrEqual(LIT_LOOKBACK);
+    expect(litKeyForText(`mbote mama ${sp}`.slice(-LIT_LOOKBACK))).toMatch(/^c:/);
   });
 });

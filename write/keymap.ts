@@ -336,9 +336,15 @@ const LIGHT_CANDIDATES: readonly { id: string; suffix: string }[] = [
   ...[...VOWEL_KEY_LETTERS].map(([key, letter]) => ({ id: keyId('v', key), suffix: letter })),
 ];
 
-/** The board key that the text before the caret lights: the longest spelling it ends with, or a digit. */
+/** How many characters before the caret decide the lit key (the longest spelling has four). */
+export const LIT_LOOKBACK = 4;
+
+/**
+ * The board key that the text before the caret lights: the longest spelling it ends with, or a digit.
+ * Only the last `LIT_LOOKBACK` characters of `before` count.
+ */
 export function litKeyForText(before: string): string | null {
-  const t = before.slice(-4).toLowerCase();
+  const t = before.slice(-LIT_LOOKBACK).toLowerCase();
   if (t === '') return null;
   let best: string | null = null;
   let bestLen = 0;
