@@ -4,7 +4,7 @@
  * without redrawing the blocks after it). Around it: the document sidebar, the side panel with palette
  * and inspector, the board, word suggestions completed with Tab, and a status bar with counts.
  */
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from 'preact/hooks';
 import type { DocStore } from '../app/docStore';
 import { LongTextArea } from '../app/LongTextArea';
 import type { SettingsStore } from '../app/settingsStore';
@@ -13,7 +13,7 @@ import { GLYPH_FACE } from '../app/theme';
 import { NASAL_PREFIXES, SYL, toGlyphString, type GlyphToken } from '../script';
 import { tokenAt } from '../write/blocks';
 import { BasaKeysBoard, DeskBasaBoard } from '../write/DeskBoards';
-import { GlyphBlocks, useBlockLayout } from '../write/GlyphBlocks';
+import { GlyphBlocks, keepCaretInView, useBlockLayout } from '../write/GlyphBlocks';
 import {
   LATIN_KEY_LIGHTS,
   LIT_LOOKBACK,
@@ -111,11 +111,21 @@ export function DeskEditor({
     litTimer.current = setTimeout(() => setLit(null), LIT_MS);
   }, []);
 
-  const recordCaret = useCallback(
-    (at: number) =>
-      setCaretAt((old) => (old?.id === docId.current && old.at === at ? old : { id: docId.current, at })),
-    [],
-  );
+  // The glyph page keeps the caret in view when the caret was moved or the text edited from the Latin
+  // source, a board or the palette; a click on the page itself leaves the page where it is. The last
+  // record before a redraw decides (the text area's select event that follows a click on the page
+  // comes after the redraw, and the next redraw is another record's).
+  const page = useRef<HTMLDivElement>(null);
+  const follow = useRef(false);
+  const recordCaret = useCallback((at: number, keepInView = true) => {
+    follow.current = keepInView;
+    setCaretAt((old) => (old?.id === docId.current && old.at === at ? old : { id: docId.current, at }));
+  }, []);
+  useLayoutEffect(() => {
+    if (!follow.current) return;
+    follow.current = false;
+    keepCaretInView(page.current);
+  }, [caret, latin]);
 
   /** Every edit of the text ends here: the selection is cleared and the document stored. */
   const writeLatin = useCallback((text: string) => {
@@ -269,7 +279,7 @@ export function DeskEditor({
     if (!ta) return;
     ta.focus({ preventScroll: true });
     ta.setSelectionRange(ta.value.length, ta.value.length);
-    recordCaret(ta.value.length);
+    recordCaret(ta.value.length, false);
   };
 
   const onPanel = useCallback((panel: DeskPrefs['panel']) => setPrefs({ panel }), [setPrefs]);
@@ -357,7 +367,13 @@ export function DeskEditor({
           </div>
         </div>
         {view !== 'latin' && (
-          <div class="desk-page" onMouseDown={keepFocus} onClick={onPageClick} data-testid="desk-page">
+          <div
+            ref={page}
+            class="desk-page"
+            onMouseDown={keepFocus}
+            onClick={onPageClick}
+            data-testid="desk-page"
+          >
             <article class="desk-page-card">
               <h1 class="desk-doc-heading">{doc.title || L.untitled}</h1>
               <GlyphBlocks

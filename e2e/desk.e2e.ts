@@ -341,6 +341,44 @@ test.describe('the desktop editor', () => {
     await expect(page.getByTestId('status-bar')).toContainText('every letter converted');
   });
 
+  test('the glyph page keeps the caret in view as the Latin source is typed in or its caret moved; a click on the page leaves it', async ({
+    page,
+  }) => {
+    // Long enough that the page scrolls many screens: 400 lines.
+    const lines = Array.from({ length: 400 }, (_, i) => `mbote mama ${i} nsango nini`);
+    await open(page, [{ id: 'l1', title: 'Long', latin: lines.join('\n'), up: UP }]);
+    const scroller = page.getByTestId('desk-page');
+    const caretShown = () =>
+      page.evaluate(() => {
+        const box = document.querySelector('[data-testid=desk-page]')!.getBoundingClientRect();
+        const bar = document.querySelector('.desk-glyphs .gb-caret')!.getBoundingClientRect();
+        return bar.height > 0 && bar.top >= box.top && bar.bottom <= box.bottom;
+      });
+    const scrollTop = () => scroller.evaluate((el) => el.scrollTop);
+    expect(await scrollTop()).toBe(0);
+    // The editor opens with the caret at the end: the first key brings the end into view.
+    await source(page).press('k');
+    await expect.poll(caretShown).toBe(true);
+    expect(await scrollTop()).toBeGreaterThan(1000);
+    // Back to the top of the Latin source (the caret moves with the keyboard), then typing there.
+    await source(page).press('Control+Home');
+    await expect.poll(scrollTop).toBeLessThan(300);
+    await source(page).press('Z');
+    await expect.poll(caretShown).toBe(true);
+    expect(await scrollTop()).toBeLessThan(300);
+    // A click on the page (its card's right margin) puts the caret at the end but does not move the page.
+    const before = await scrollTop();
+    const box = (await scroller.boundingBox())!;
+    await page.mouse.click(box.x + box.width - 22 - 12, box.y + box.height / 2);
+    await expect(source(page)).toBeFocused();
+    const length = lines.join('\n').length + 2;
+    await expect
+      .poll(() => source(page).evaluate((el: HTMLTextAreaElement) => el.selectionStart))
+      .toBe(length);
+    expect(await scrollTop()).toBe(before);
+    await expect.poll(async () => (await storedDocs(page))[0]!.latin.startsWith('Zmbote')).toBe(true);
+  });
+
   test('Basa keys: physical keys type spellings, Shift the nasal form, Backspace a whole tch', async ({
     page,
   }) => {

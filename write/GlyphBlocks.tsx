@@ -317,6 +317,20 @@ class GlyphGroup extends Component<GroupProps> {
   }
 }
 
+/**
+ * Keeps the caret bar of the blocks inside `box`, their scroll box, in view: scrolls only as far as
+ * needed, and only that box.
+ */
+export function keepCaretInView(box: HTMLElement | null) {
+  const caret = box?.querySelector('.gb-caret');
+  if (!box || !caret) return;
+  const b = box.getBoundingClientRect();
+  const c = caret.getBoundingClientRect();
+  const margin = 8;
+  if (c.bottom > b.bottom - margin) box.scrollTop += c.bottom - b.bottom + margin;
+  else if (c.top < b.top + margin) box.scrollTop -= b.top + margin - c.top;
+}
+
 /** The whole-text index of the token drawn by `target` (or one of its ancestors), or -1. */
 export function tokenIndexAt(layout: BlockLayout, target: EventTarget | null): number {
   const span = (target as Element | null)?.closest?.('[data-i]');

@@ -14,7 +14,7 @@ import { shareText } from '../export/save';
 import type { Vowel, VowelChoice } from '../script';
 import { BasaBoard } from './BasaBoard';
 import { allTokens } from './blocks';
-import { GlyphBlocks, LatinBlocks, useBlockLayout } from './GlyphBlocks';
+import { GlyphBlocks, LatinBlocks, keepCaretInView, useBlockLayout } from './GlyphBlocks';
 import { barePick, consonantGlyph, gridArgs, vowelStep } from './grid';
 import { GridKeyboard } from './GridKeyboard';
 import { HandwritingPad, LatinTypingField } from './HandwritingPad';
@@ -48,17 +48,6 @@ const OTHER_STATES = {
 export const SHARE_STATUS_MS = 1800;
 
 const hasBoardRoom = () => typeof window !== 'undefined' && window.innerWidth >= BOARD_ROOM_PX;
-
-/** Keeps the caret's line inside the scroll box: scrolls only as far as needed, only that box. */
-function keepCaretInView(box: HTMLElement | null) {
-  const caret = box?.querySelector('.gb-caret');
-  if (!box || !caret) return;
-  const b = box.getBoundingClientRect();
-  const c = caret.getBoundingClientRect();
-  const margin = 8;
-  if (c.bottom > b.bottom - margin) box.scrollTop += c.bottom - b.bottom + margin;
-  else if (c.top < b.top + margin) box.scrollTop -= b.top + margin - c.top;
-}
 
 export function WriteScreen({ docs, settings, L }: { docs: DocStore; settings: SettingsStore; L: Strings }) {
   useStore(docs);
