@@ -178,9 +178,13 @@ export function mergeDocs(
  */
 const docJson = new WeakMap<Document, string>();
 
-/** The same text as `JSON.stringify(docs)`, made from the documents' JSON texts. */
+/**
+ * The same text as `JSON.stringify(docs)`, made from the documents' JSON texts. It is joined into one
+ * flat string: the list is compared with the stored text before the next write, and a string built by
+ * `+` would be copied into one at every comparison.
+ */
 export function listJson(docs: readonly Document[]): string {
-  let out = '[';
+  const parts: string[] = ['['];
   for (let i = 0; i < docs.length; i++) {
     const d = docs[i]!;
     let json = docJson.get(d);
@@ -188,9 +192,11 @@ export function listJson(docs: readonly Document[]): string {
       json = JSON.stringify(d);
       docJson.set(d, json);
     }
-    out += i === 0 ? json : `,${json}`;
+    if (i > 0) parts.push(',');
+    parts.push(json);
   }
-  return `${out}]`;
+  parts.push(']');
+  return parts.join('');
 }
 
 /** Number of words of a document text: white-space separated runs, 0 for blank text. */

@@ -111,6 +111,14 @@ test('desktop editor: key press to painted glyph page; panel drag', async ({ pag
         if (left > 0) await page.waitForTimeout(left);
       }
       const ms = await times(page);
+      // What was typed is on the screen: the caret bar after it lies inside the glyph page's view.
+      expect(
+        await page.evaluate(() => {
+          const view = document.querySelector('[data-testid=desk-page]')!.getBoundingClientRect();
+          const bar = document.querySelector('.desk-glyphs .gb-caret')!.getBoundingClientRect();
+          return bar.top >= view.top && bar.bottom <= view.bottom;
+        }),
+      ).toBe(true);
       // The typed text reached the stored document.
       const typed = [...Array(WARM_UP + KEYS).keys()].map((i) => keys[i % keys.length]).join('');
       // (A costly write of the whole list waits a little after the previous one, so poll for it.)
