@@ -83,6 +83,11 @@ try {
   const t0 = Date.now();
   while (times.length < keys && Date.now() - t0 < 300000) await sleep(100);
   const typed = area.value.length - size;
+  // What was typed is on the screen: the caret bar after it lies inside the glyph page's view.
+  const view = document.querySelector('[data-testid=desk-page]').getBoundingClientRect();
+  const bar = document.querySelector('.desk-glyphs .gb-caret').getBoundingClientRect();
+  if (bar.top < view.top || bar.bottom > view.bottom)
+    throw new Error('the typed text is not in view on the glyph page');
   await report(`DESK ${size} typed ${typed}: ${stats(times.slice(WARM_UP))}`);
   const median = (i) => {
     const s = phases
