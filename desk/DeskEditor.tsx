@@ -121,11 +121,15 @@ export function DeskEditor({
     follow.current = keepInView;
     setCaretAt((old) => (old?.id === docId.current && old.at === at ? old : { id: docId.current, at }));
   }, []);
+  // Another document comes up where the page stands, whatever was recorded in the one before.
+  const followedDoc = useRef(doc.id);
   useLayoutEffect(() => {
+    const same = followedDoc.current === doc.id;
+    followedDoc.current = doc.id;
     if (!follow.current) return;
     follow.current = false;
-    keepCaretInView(page.current);
-  }, [caret, latin]);
+    if (same) keepCaretInView(page.current);
+  }, [caret, latin, doc.id]);
 
   /** Every edit of the text ends here: the selection is cleared and the document stored. */
   const writeLatin = useCallback((text: string) => {

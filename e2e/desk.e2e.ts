@@ -346,7 +346,11 @@ test.describe('the desktop editor', () => {
   }) => {
     // Long enough that the page scrolls many screens: 400 lines.
     const lines = Array.from({ length: 400 }, (_, i) => `mbote mama ${i} nsango nini`);
-    await open(page, [{ id: 'l1', title: 'Long', latin: lines.join('\n'), up: UP }]);
+    const longer = [...lines, ...lines].join('\n');
+    await open(page, [
+      { id: 'l1', title: 'Long', latin: lines.join('\n'), up: UP },
+      { id: 'l2', title: 'Longer', latin: longer, up: UP - 1000 },
+    ]);
     const scroller = page.getByTestId('desk-page');
     const caretShown = () =>
       page.evaluate(() => {
@@ -377,6 +381,12 @@ test.describe('the desktop editor', () => {
       .toBe(length);
     expect(await scrollTop()).toBe(before);
     await expect.poll(async () => (await storedDocs(page))[0]!.latin.startsWith('Zmbote')).toBe(true);
+    // Another document comes up where the page stands: a key before (here one that moves nothing) does
+    // not carry the page to the new document's caret at its end.
+    await source(page).press('Shift');
+    await page.locator('.desk-card-title', { hasText: 'Longer' }).click();
+    await expect(page.locator('.desk-title')).toHaveValue('Longer');
+    expect(await scrollTop()).toBeLessThan(300);
   });
 
   test('Basa keys: physical keys type spellings, Shift the nasal form, Backspace a whole tch', async ({
