@@ -1,7 +1,9 @@
 /* global Storage, URLSearchParams, location, localStorage, performance, queueMicrotask, requestAnimationFrame, setTimeout */
 // The desktop editor's typing benchmark in the program's web view (?size=N&keys=K): the same documents
 // as the Chromium benchmark; the harness types K keys on the real keyboard; each key is timed from the
-// key's handler to the frame after the glyph page shows it. Reports min, median and p95.
+// key's handler to the frame after the glyph page shows it. Reports min, median and p95. With &bare=1
+// the app is not started: the same keys go into a plain text area holding the document's N characters,
+// in the editor's font, timed the same way (what the web view itself spends on a key there).
 import { quit, reason, report, sleep } from './probe.js';
 import { startApp, waitFor } from './desk-app.js';
 import { benchDocs } from './desk-text.js';
@@ -28,12 +30,30 @@ function stats(ms) {
   return `min ${s[0].toFixed(1)} ms, median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms (${s.length} samples)`;
 }
 
+const bare = params.get('bare') === '1';
+
+/** A plain text area with the document's text, where the editor's Latin source would be. */
+function bareArea() {
+  const area = document.createElement('textarea');
+  area.spellcheck = false;
+  area.style.cssText =
+    'position:fixed;left:258px;top:490px;width:560px;height:80px;font:13px/1.6 monospace;border:0;padding:4px 12px';
+  area.value = benchDocs(size)[0].latin;
+  document.body.append(area);
+  return area;
+}
+
 try {
-  localStorage.clear();
-  localStorage.setItem('velmora.docs', JSON.stringify(benchDocs(size)));
-  await startApp();
-  const area = await waitFor('.desk-textarea', 60000, (el) => el.value.length === size);
-  await waitFor('.desk-glyphs .gb-block', 60000);
+  let area;
+  if (bare) {
+    area = bareArea();
+  } else {
+    localStorage.clear();
+    localStorage.setItem('velmora.docs', JSON.stringify(benchDocs(size)));
+    await startApp();
+    area = await waitFor('.desk-textarea', 60000, (el) => el.value.length === size);
+    await waitFor('.desk-glyphs .gb-block', 60000);
+  }
   await document.fonts.ready;
   await settle();
   area.focus();
@@ -83,23 +103,27 @@ try {
   const t0 = Date.now();
   while (times.length < keys && Date.now() - t0 < 300000) await sleep(100);
   const typed = area.value.length - size;
-  // What was typed is on the screen: the caret bar after it lies inside the glyph page's view.
-  const view = document.querySelector('[data-testid=desk-page]').getBoundingClientRect();
-  const bar = document.querySelector('.desk-glyphs .gb-caret').getBoundingClientRect();
-  if (bar.top < view.top || bar.bottom > view.bottom)
-    throw new Error('the typed text is not in view on the glyph page');
-  await report(`DESK ${size} typed ${typed}: ${stats(times.slice(WARM_UP))}`);
-  const median = (i) => {
-    const s = phases
-      .slice(WARM_UP)
-      .map((p) => p[i])
-      .sort((a, b) => a - b);
-    return s[Math.floor(s.length / 2)].toFixed(0);
-  };
-  const written = [...writes.slice(-keys)].sort((a, b) => a - b);
-  await report(
-    `PHASES ${size}: text area ${median(0)} ms, app ${median(1)} ms, to frame ${median(2)} ms, frame ${median(3)} ms; store write after the frame ${written[Math.floor(written.length / 2)]?.toFixed(0)} ms (medians)`,
-  );
+  if (bare) {
+    await report(`BARE ${size} typed ${typed}: ${stats(times.slice(WARM_UP))}`);
+  } else {
+    // What was typed is on the screen: the caret bar after it lies inside the glyph page's view.
+    const view = document.querySelector('[data-testid=desk-page]').getBoundingClientRect();
+    const bar = document.querySelector('.desk-glyphs .gb-caret').getBoundingClientRect();
+    if (bar.top < view.top || bar.bottom > view.bottom)
+      throw new Error('the typed text is not in view on the glyph page');
+    await report(`DESK ${size} typed ${typed}: ${stats(times.slice(WARM_UP))}`);
+    const median = (i) => {
+      const s = phases
+        .slice(WARM_UP)
+        .map((p) => p[i])
+        .sort((a, b) => a - b);
+      return s[Math.floor(s.length / 2)].toFixed(0);
+    };
+    const written = [...writes.slice(-keys)].sort((a, b) => a - b);
+    await report(
+      `PHASES ${size}: text area ${median(0)} ms, app ${median(1)} ms, to frame ${median(2)} ms, frame ${median(3)} ms; store write after the frame ${written[Math.floor(written.length / 2)]?.toFixed(0)} ms (medians)`,
+    );
+  }
 } catch (e) {
   await report(`FAIL desk-bench: ${reason(e)}`);
 }
