@@ -183,52 +183,48 @@ class DeskKey extends Component<DeskKeyProps> {
     return next.face !== p.face || next.lit !== p.lit || next.bind !== p.bind;
   }
 
-  override render() {
-    return deskKey(this.props);
+  override render({ face, lit, bind }: DeskKeyProps) {
+    const handlers = bind(face.id, face.action);
+    const style: Record<string, string> = { flexGrow: String(face.w) };
+    if (face.hue !== undefined && !lit) {
+      style.background = groupTint(face.hue);
+      style.color = groupInk(face.hue);
+      style.borderColor = groupInk(face.hue);
+    }
+    const cls = [
+      'dbk-key',
+      `dbk-${face.tone}`,
+      lit && 'dbk-lit',
+      face.added && 'dbk-added',
+      face.dim && 'dbk-dim',
+      face.glyph && 'dbk-with-glyph',
+    ]
+      .filter(Boolean)
+      .join(' ');
+    return (
+      <button
+        type="button"
+        class={cls}
+        style={style}
+        tabIndex={-1}
+        disabled={!face.action}
+        title={face.title}
+        aria-label={face.label === '' ? face.cap : undefined}
+        data-key={face.id}
+        aria-pressed={lit ? 'true' : undefined}
+        onMouseDown={(e) => e.preventDefault()}
+        {...handlers}
+      >
+        {face.cap !== undefined && (
+          <span class="dbk-cap" aria-hidden="true">
+            {face.cap}
+          </span>
+        )}
+        {face.glyph && <Glyphs text={face.glyph} size={16} class="dbk-glyph" decorative />}
+        <span class="dbk-label">{face.label}</span>
+      </button>
+    );
   }
-}
-
-function deskKey({ face, lit, bind }: DeskKeyProps) {
-  const handlers = bind(face.id, face.action);
-  const style: Record<string, string> = { flexGrow: String(face.w) };
-  if (face.hue !== undefined && !lit) {
-    style.background = groupTint(face.hue);
-    style.color = groupInk(face.hue);
-    style.borderColor = groupInk(face.hue);
-  }
-  const cls = [
-    'dbk-key',
-    `dbk-${face.tone}`,
-    lit && 'dbk-lit',
-    face.added && 'dbk-added',
-    face.dim && 'dbk-dim',
-    face.glyph && 'dbk-with-glyph',
-  ]
-    .filter(Boolean)
-    .join(' ');
-  return (
-    <button
-      type="button"
-      class={cls}
-      style={style}
-      tabIndex={-1}
-      disabled={!face.action}
-      title={face.title}
-      aria-label={face.label === '' ? face.cap : undefined}
-      data-key={face.id}
-      aria-pressed={lit ? 'true' : undefined}
-      onMouseDown={(e) => e.preventDefault()}
-      {...handlers}
-    >
-      {face.cap !== undefined && (
-        <span class="dbk-cap" aria-hidden="true">
-          {face.cap}
-        </span>
-      )}
-      {face.glyph && <Glyphs text={face.glyph} size={16} class="dbk-glyph" decorative />}
-      <span class="dbk-label">{face.label}</span>
-    </button>
-  );
 }
 
 function BoardFrame({
