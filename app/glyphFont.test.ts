@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { loadGlyphFont } from './glyphFont';
+import { glyphFontLoaded, holdsGlyphFace, loadGlyphFont } from './glyphFont';
 
 const face = (status: FontFaceLoadStatus) => ({ status }) as FontFace;
 
@@ -18,5 +18,25 @@ describe('loadGlyphFont', () => {
 
   it('answers false where there is no font loading at all', async () => {
     await expect(loadGlyphFont(undefined)).resolves.toBe(false);
+  });
+});
+
+describe('glyph font changes', () => {
+  it.each<[string, string[], boolean]>([
+    ['nothing loaded (the interface faces failed with no network)', [], false],
+    ['only interface faces', ['IBM Plex Mono', 'Space Grotesk'], false],
+    ['the glyph font among them', ['IBM Plex Sans', 'MandombeSingle'], true],
+    ['the glyph font, its name quoted', ['"MandombeSingle"'], true],
+    ['a face whose name only begins like it', ['MandombeSingleBold'], false],
+  ])('a batch of %s', (_name, families, expected) => {
+    expect(holdsGlyphFace(families.map((family) => ({ family })))).toBe(expected);
+  });
+
+  it('asks the font set whether the glyph font is there, by name and with a glyph', () => {
+    const check = vi.fn(() => true);
+    expect(glyphFontLoaded({ check })).toBe(true);
+    expect(check).toHaveBeenCalledWith(expect.stringMatching(/^\d+px MandombeSingle$/), '\ue4b0');
+    expect(glyphFontLoaded({ check: () => false })).toBe(false);
+    expect(glyphFontLoaded(undefined)).toBe(false);
   });
 });

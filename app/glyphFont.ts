@@ -22,3 +22,28 @@ export function loadGlyphFont(
     () => false,
   );
 }
+
+/** True when the glyph font is already loaded, so that nothing laid out from now on will change when it is. */
+export function glyphFontLoaded(
+  fonts: Pick<FontFaceSet, 'check'> | undefined = typeof document !== 'undefined'
+    ? document.fonts
+    : undefined,
+  sample: string = GLYPH_SAMPLE,
+): boolean {
+  if (!fonts) return false;
+  try {
+    return fonts.check(`32px ${GLYPH_FACE.split(',')[0]!}`, sample);
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Whether a batch of newly loaded faces (what a `loadingdone` event lists) holds the glyph font. Text
+ * set in the glyph font changes width only then; the interface faces loading, or failing to load with
+ * no network, change nothing in it.
+ */
+export function holdsGlyphFace(faces: readonly Pick<FontFace, 'family'>[]): boolean {
+  const family = GLYPH_FACE.split(',')[0]!;
+  return faces.some((f) => f.family.replace(/^["']|["']$/g, '') === family);
+}

@@ -59,6 +59,30 @@ test('pages turn by key and by the edges, and Escape closes', async ({ page }) =
   await expect(counter(page)).toHaveText(`${count} / ${count}`);
   await page.keyboard.press('PageDown');
   await expect(counter(page)).toHaveText(`${count} / ${count}`);
+  // Interface faces loading (or failing to, with no network) leave the pages as they are.
+  await page.evaluate(
+    () =>
+      new Promise((done) => {
+        document.fonts.dispatchEvent(new FontFaceSetLoadEvent('loadingdone', { fontfaces: [] }));
+        requestAnimationFrame(() => requestAnimationFrame(done));
+      }),
+  );
+  expect(await counter(page).getAttribute('aria-busy')).toBe('false');
+  expect(await counter(page).textContent()).toBe(`${count} / ${count}`);
+  // The glyph font arriving counts the pages again; a turn while they are counted keeps the last page.
+  await page.evaluate(
+    () =>
+      new Promise((done) => {
+        const face = new FontFace('MandombeSingle', 'local(MandombeSingle)');
+        document.fonts.dispatchEvent(new FontFaceSetLoadEvent('loadingdone', { fontfaces: [face] }));
+        requestAnimationFrame(() => {
+          window.dispatchEvent(new KeyboardEvent('keydown', { key: 'PageDown', bubbles: true }));
+          done(null);
+        });
+      }),
+  );
+  await counted(page);
+  await expect(counter(page)).toHaveText(`${count} / ${count}`);
   await page.keyboard.press('Home');
   await expect(counter(page)).toHaveText(`1 / ${count}`);
 

@@ -8,7 +8,7 @@
 import { Component } from 'preact';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { Strings } from '../app/strings';
-import { loadGlyphFont } from '../app/glyphFont';
+import { glyphFontLoaded, holdsGlyphFace, loadGlyphFont } from '../app/glyphFont';
 import { GLYPH_FACE } from '../app/theme';
 import { GlyphBlocks, tokenIndexAt, useBlockLayout } from '../write/GlyphBlocks';
 import { tokenAt, type BlockLayout } from '../write/blocks';
@@ -185,16 +185,20 @@ export function DeskReader({
     return () => ro.disconnect();
   }, []);
 
-  // The glyph font changes every width: count the pages again once it has loaded.
+  // The glyph font changes every width: count the pages again once it has loaded. Other faces loading
+  // (or failing to, with no network) change nothing here, and neither does a font that was already in.
   useEffect(() => {
     let live = true;
-    void loadGlyphFont().then(() => live && setFontGen((n) => n + 1));
+    const again = () => live && setFontGen((n) => n + 1);
+    if (!glyphFontLoaded()) void loadGlyphFont().then((ok) => ok && again());
     const fonts = typeof document !== 'undefined' ? document.fonts : undefined;
-    const again = () => setFontGen((n) => n + 1);
-    fonts?.addEventListener?.('loadingdone', again);
+    const onLoaded = (e: Event) => {
+      if (holdsGlyphFace((e as FontFaceSetLoadEvent).fontfaces ?? [])) again();
+    };
+    fonts?.addEventListener?.('loadingdone', onLoaded);
     return () => {
       live = false;
-      fonts?.removeEventListener?.('loadingdone', again);
+      fonts?.removeEventListener?.('loadingdone', onLoaded);
     };
   }, []);
 
@@ -268,10 +272,9 @@ export function DeskReader({
       }
       cancelHover();
       setTip(null);
-      // The last page while pages are still being counted: whichever page turns out last.
-      setRequested(action === 'last' && counting ? Number.MAX_SAFE_INTEGER : turnPage(action, shown, count));
+      setRequested(turnPage(action, shown, count, counting, requested));
     },
-    [shown, count, counting, onClose, cancelHover],
+    [shown, count, counting, requested, onClose, cancelHover],
   );
 
   useEffect(() => {

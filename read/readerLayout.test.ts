@@ -15,6 +15,7 @@ import {
   shownPage,
   tooltipPlace,
   turnPage,
+  LAST_PAGE,
   zitaDetails,
   type ReaderKey,
 } from './readerLayout';
@@ -116,6 +117,29 @@ describe('reader pages', () => {
     ['last', 0, 3, 2],
   ])('turns %s from page %i of %i to %i', (action, shown, count, to) => {
     expect(turnPage(action, shown, count)).toBe(to);
+  });
+
+  // While the pages are counted again (a new zoom or width, the glyph font arriving), only some are
+  // found yet and the page shown stands in for the one requested further on.
+  it.each<[string, Parameters<typeof turnPage>[0], number, number, number, number]>([
+    ['forward past the pages found so far', 'next', 2, 3, 2, 3],
+    ['forward from a page requested further on', 'next', 2, 3, 8, 9],
+    ['back from a page requested further on', 'prev', 2, 3, 8, 7],
+    ['forward while the last page is asked for', 'next', 2, 3, LAST_PAGE, LAST_PAGE],
+    ['back while the last page is asked for, from the page shown', 'prev', 2, 3, LAST_PAGE, 1],
+    ['back from a page already found', 'prev', 1, 3, 1, 0],
+    ['to the first page', 'first', 2, 3, 8, 0],
+    ['to whichever page turns out last', 'last', 0, 3, 0, LAST_PAGE],
+  ])('while counting, turns %s', (_name, action, shown, count, requested, to) => {
+    expect(turnPage(action, shown, count, true, requested)).toBe(to);
+  });
+
+  it('keeps the page requested when the pages are counted again while it is turned', () => {
+    // On the last of 9 pages the count starts again; with 3 found, a turn forward is asked for.
+    let requested = turnPage('last', 0, 9);
+    requested = turnPage('next', shownPage(requested, 3), 3, true, requested);
+    // All 9 found again: still the last page, not page 3.
+    expect(shownPage(requested, 9)).toBe(8);
   });
 });
 

@@ -145,17 +145,33 @@ export function readerKeyAction(e: ReaderKey, onControl = false): ReaderKeyActio
   }
 }
 
-/** The requested page after an action on the page shown (`close` leaves it). */
-export function turnPage(action: ReaderKeyAction, shown: number, count: number): number {
+/** The requested page that stands for "the last page, whichever that turns out to be". */
+export const LAST_PAGE = Number.MAX_SAFE_INTEGER;
+
+/**
+ * The requested page after an action on the page shown (`close` leaves it). While the pages are still
+ * being counted (`counting`), the pages found so far are not all there are, and the page shown may only
+ * stand in for the one requested (`requested`, further on): a turn forward is not held at the last
+ * page found, a turn is taken from the page requested, and the last page is whichever turns out last.
+ */
+export function turnPage(
+  action: ReaderKeyAction,
+  shown: number,
+  count: number,
+  counting = false,
+  requested = shown,
+): number {
+  const ahead = counting && requested > shown;
   switch (action) {
     case 'next':
-      return shownPage(shown + 1, count);
+      if (!counting) return shownPage(shown + 1, count);
+      return ahead && requested === LAST_PAGE ? LAST_PAGE : Math.max(requested, shown) + 1;
     case 'prev':
-      return shownPage(shown - 1, count);
+      return ahead && requested !== LAST_PAGE ? requested - 1 : shownPage(shown - 1, count);
     case 'first':
       return 0;
     case 'last':
-      return count - 1;
+      return counting ? LAST_PAGE : count - 1;
     default:
       return shown;
   }
