@@ -17,7 +17,13 @@
  * Known limits of a long text: the browser's own undo does not reach back past the last move of the
  * window, and a mouse drag selects within the window.
  */
-import type { CSSProperties, Ref, TargetedKeyboardEvent, TextareaHTMLAttributes } from 'preact';
+import {
+  Component,
+  type CSSProperties,
+  type Ref,
+  type TargetedKeyboardEvent,
+  type TextareaHTMLAttributes,
+} from 'preact';
 import { useImperativeHandle, useLayoutEffect, useMemo, useReducer, useRef } from 'preact/hooks';
 import {
   WHOLE_UP_TO,
@@ -134,7 +140,10 @@ export function LongTextArea({
     const chunk = target.closest<HTMLElement>('.lt-chunk');
     let at: number;
     if (chunk) {
-      const from = Number(chunk.dataset.at);
+      const from =
+        chunk.dataset.end === undefined
+          ? Number(chunk.dataset.at)
+          : c.text.length - Number(chunk.dataset.end);
       at = from + Math.min(offsetAtPoint(chunk, e.clientX, e.clientY), Number(chunk.dataset.len));
     } else {
       // The box's own padding, or the room below the text: there, the end of the text.
@@ -174,7 +183,7 @@ export function LongTextArea({
         onFocus={() => c.check()}
       />
       {after.map((chunk, i) => (
-        <Chunk key={`a${after.length - i}`} chunk={chunk} />
+        <Chunk key={`a${after.length - i}`} chunk={chunk} end={c.text.length} />
       ))}
     </div>
   );
@@ -424,18 +433,45 @@ function useChunks(text: string, from: number, to: number, perLine: number, any:
   return chunks;
 }
 
-function Chunk({ chunk }: { chunk: TextChunk }) {
-  return (
-    <div
-      class="lt-chunk"
-      data-at={chunk.at}
-      data-len={chunk.text.length}
-      style={{ '--lt-lines': String(chunk.lines) } as unknown as CSSProperties}
-    >
-      {shownChunkText(chunk.text)}
-    </div>
-  );
+interface ChunkProps {
+  chunk: TextChunk;
+  /** For a block after the window: the text's length, so that the block's place is given from the end. */
+  end?: number;
 }
+
+/**
+ * A block of the text outside the window. A block before the window gives its place from the text's
+ * start (`data-at`), one after it from the text's end (`data-end`): typing in the window changes
+ * neither, so no block is drawn again for a key.
+ */
+class Chunk extends Component<ChunkProps> {
+  override shouldComponentUpdate(next: ChunkProps): boolean {
+    const a = this.props;
+    return (
+      next.chunk.text !== a.chunk.text ||
+      next.chunk.lines !== a.chunk.lines ||
+      place(next) !== place(a) ||
+      (next.end === undefined) !== (a.end === undefined)
+    );
+  }
+
+  override render(props: ChunkProps) {
+    const { chunk, end } = props;
+    return (
+      <div
+        class="lt-chunk"
+        data-at={end === undefined ? chunk.at : undefined}
+        data-end={end === undefined ? undefined : place(props)}
+        data-len={chunk.text.length}
+        style={{ '--lt-lines': String(chunk.lines) } as unknown as CSSProperties}
+      >
+        {shownChunkText(chunk.text)}
+      </div>
+    );
+  }
+}
+
+const place = ({ chunk, end }: ChunkProps) => (end === undefined ? chunk.at : end - chunk.at);
 
 /** The offset in `el`'s text nearest to the point (x, y). */
 function offsetAtPoint(el: HTMLElement, x: number, y: number): number {

@@ -38,7 +38,13 @@ const windowLength = (box: Locator) =>
 async function clickBlock(page: Page, box: Locator, n: number, dx: number): Promise<number> {
   const block = box.locator('xpath=..').locator('.lt-chunk').nth(n);
   await block.evaluate((e) => e.scrollIntoView({ block: 'start' }));
-  const at = Number(await block.getAttribute('data-at'));
+  // A block before the window gives its place from the text's start, one after it from the end.
+  const fromStart = await block.getAttribute('data-at');
+  const at =
+    fromStart !== null
+      ? Number(fromStart)
+      : (await box.evaluate((el: HTMLTextAreaElement) => el.value.length)) -
+        Number(await block.getAttribute('data-end'));
   const b = (await block.boundingBox())!;
   await page.mouse.click(b.x + dx, b.y + 30);
   return at;
@@ -71,7 +77,23 @@ test.describe('a long text in a document box', () => {
     // A click on the first block puts the caret there; typing goes in there.
     await clickBlock(page, box, 0, 3);
     await expect(box).toBeFocused();
+    // Typing in the window draws none of the blocks around it again.
+    await box.evaluate((el) => {
+      const w = window as unknown as { blockChanges: number };
+      w.blockChanges = 0;
+      new MutationObserver((m) => {
+        for (const r of m)
+          if ((r.target as Element).closest?.('.lt-chunk') ?? r.target.parentElement?.closest('.lt-chunk'))
+            w.blockChanges++;
+      }).observe(el.parentElement!, {
+        subtree: true,
+        childList: true,
+        attributes: true,
+        characterData: true,
+      });
+    });
     await page.keyboard.type('ZZ');
+    expect(await page.evaluate(() => (window as unknown as { blockChanges: number }).blockChanges)).toBe(0);
     let text = await wholeValue(box);
     const z = text.indexOf('ZZ');
     expect(z).toBeGreaterThanOrEqual(0);

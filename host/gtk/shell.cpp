@@ -24,6 +24,7 @@
 
 #include "../bridge.hpp"
 #include "../file_chooser.hpp"
+#include "../painting.hpp"
 #include "../platform.hpp"
 #include "../save_download.hpp"
 
@@ -598,6 +599,7 @@ int runShell(const ShellConfig& config) {
   g_log_set_writer_func(onLog, nullptr, nullptr);
   g_set_prgname(program.c_str());
   g_set_application_name(product.c_str());
+  choosePainting();
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "velmora: cannot open a window: no display is available\n");
     return kShellFailed;
