@@ -54,6 +54,57 @@ const UNSELECTABLE = new Set(['sp', 'nl', 'brk']);
 
 const keepFocus = (e: MouseEvent) => e.preventDefault();
 
+interface SuggestionStripProps {
+  /** The suggestions for the word before `at` in `text`. */
+  find: (text: string, at: number) => string[];
+  text: string;
+  at: number;
+  /** What else the suggestions depend on: the view, the document and the document list. */
+  view: DeskView;
+  docId: string;
+  docList: readonly unknown[];
+  onAccept: (word: string) => void;
+  tab: string;
+}
+
+const NO_WORDS: readonly string[] = [];
+const sameWords = (a: readonly string[], b: readonly string[]) =>
+  a.length === b.length && a.every((w, i) => w === b[i]);
+
+/**
+ * The word suggestions for the word before the caret. They are worked out after the frame that shows
+ * a key (an effect), and only this strip is drawn again for them: a key's glyphs never wait for the
+ * word counts. Tab looks them up again at the live caret, so a strip one key behind accepts nothing
+ * stale.
+ */
+function SuggestionStrip({ find, text, at, view, docId, docList, onAccept, tab }: SuggestionStripProps) {
+  const [words, setWords] = useState(NO_WORDS);
+  useEffect(() => {
+    const next = find(text, at);
+    setWords((old) => (sameWords(old, next) ? old : next));
+  }, [find, text, at, view, docId, docList]);
+  if (words.length === 0) return null;
+  return (
+    <div class="desk-suggest" data-testid="suggestions">
+      {words.map((w, i) => (
+        <button
+          type="button"
+          key={w}
+          class={i === 0 ? 'desk-chip-word is-first' : 'desk-chip-word'}
+          onMouseDown={keepFocus}
+          onClick={() => onAccept(w)}
+        >
+          <span class="desk-chip-glyphs" style={{ fontFamily: GLYPH_FACE }} aria-hidden="true">
+            {toGlyphString(w)}
+          </span>
+          <span class="desk-chip-latin">{w}</span>
+          {i === 0 && <span class="desk-chip-tab">{tab}</span>}
+        </button>
+      ))}
+    </div>
+  );
+}
+
 /** Runs `run` once, in a task right after the next frame; a timer stands in where frames stop (a hidden page). */
 const afterPaint: Schedule = (run) => {
   let done = false;
@@ -180,7 +231,9 @@ export function DeskEditor({
     words.current!.sync(docs.docs, doc.id, layout);
     return { prefix, words: words.current!.suggest(prefix) };
   };
-  const shown = suggestFor(latin, caret ?? latin.length);
+  const suggestRef = useRef(suggestFor);
+  suggestRef.current = suggestFor;
+  const findWords = useCallback((text: string, at: number) => suggestRef.current(text, at).words, []);
 
   /** Replaces the word before the live caret by a suggestion, if it still completes it. */
   const accept = (word: string): boolean => {
@@ -433,25 +486,16 @@ export function DeskEditor({
               </button>
             )}
           </div>
-          {shown.words.length > 0 && (
-            <div class="desk-suggest" data-testid="suggestions">
-              {shown.words.map((w, i) => (
-                <button
-                  type="button"
-                  key={w}
-                  class={i === 0 ? 'desk-chip-word is-first' : 'desk-chip-word'}
-                  onMouseDown={keepFocus}
-                  onClick={() => accept(w)}
-                >
-                  <span class="desk-chip-glyphs" style={{ fontFamily: GLYPH_FACE }} aria-hidden="true">
-                    {toGlyphString(w)}
-                  </span>
-                  <span class="desk-chip-latin">{w}</span>
-                  {i === 0 && <span class="desk-chip-tab">{d.suggestTab}</span>}
-                </button>
-              ))}
-            </div>
-          )}
+          <SuggestionStrip
+            find={findWords}
+            text={latin}
+            at={caret ?? latin.length}
+            view={prefs.view}
+            docId={doc.id}
+            docList={docs.docs}
+            onAccept={accept}
+            tab={d.suggestTab}
+          />
           <LongTextArea
             areaRef={source}
             class="desk-source-box"

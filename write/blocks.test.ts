@@ -221,6 +221,33 @@ describe('BlockCache keeps what an edit did not touch', () => {
     expect(compact(allTokens(after))).toEqual(compact(transliterate(edit(text))));
   });
 
+  it('a text an edit takes back (a deletion of what was typed) is not transliterated again', () => {
+    const text = randomText(rng(9), 12000, 0.03);
+    const { cache, seen } = counting();
+    cache.layout(text);
+    let t = text;
+    for (let i = 0; i < 100; i++) cache.layout((t += 'ba'[i % 2]));
+    seen.length = 0;
+    const back = cache.layout(t.slice(0, -1));
+    expect(seen).toEqual([]);
+    expect(compact(allTokens(back))).toEqual(compact(transliterate(t.slice(0, -1))));
+  });
+
+  it('stays exact through a long run of keys in several places', () => {
+    const text = randomText(rng(10), 12000, 0.03);
+    const { cache } = counting();
+    let t = text;
+    cache.layout(t);
+    for (let i = 0; i < 900; i++) {
+      const at = [t.length, 3000, 7000][i % 3]!;
+      t = i % 7 === 6 ? t.slice(0, at - 1) + t.slice(at) : t.slice(0, at) + 'kam '[i % 4] + t.slice(at);
+      cache.layout(t);
+    }
+    const after = cache.layout(t);
+    expect(compact(allTokens(after))).toEqual(compact(transliterate(t)));
+    expect(after.blocks.map((b) => b.text)).toEqual(new BlockCache().layout(t).blocks.map((b) => b.text));
+  });
+
   it('a new paragraph gets a fresh key; repeated paragraphs get keys of their own', () => {
     const { cache } = counting();
     const a = cache.layout('ba ka\nba ka\n');

@@ -88,6 +88,9 @@ function blockEndsFrom(text: string, from: number, enough: (end: number) => bool
   return ends;
 }
 
+/** How many gone block texts the cache keeps beyond twice the number of blocks before it is made again. */
+const KNOWN_SPARE = 256;
+
 /** Test and benchmark switch: with it set to false every layout transliterates every block again. */
 export function blockCacheEnabled(): boolean {
   const t = (globalThis as { velmoraTest?: { blockCache?: boolean } }).velmoraTest;
@@ -174,17 +177,17 @@ export class BlockCache {
       next < old.length && old[next]!.start + delta === (ends.at(-1) ?? from) ? next : old.length;
     // Keys: unchanged blocks keep theirs, the new middle blocks take the old middle keys in order.
     const blocks: TextBlock[] = [];
-    const kept = new Map<string, readonly GlyphToken[]>();
+    // The tokens of every block text seen lately: the kept blocks' texts are in it already, so an
+    // edit adds only its new texts; it is made again from the blocks once it holds many gone ones.
+    const known = this.tokens;
     let tokenStart = 0;
     const push = (key: string, start: number, t: string, tokens: readonly GlyphToken[]) => {
-      kept.set(t, tokens);
       blocks.push({ key, start, text: t, tokens, tokenStart });
       tokenStart += tokens.length;
     };
     for (let i = 0; i < head; i++) {
       const b = old[i]!;
       if (tokenStart === b.tokenStart) {
-        kept.set(b.text, b.tokens);
         blocks.push(b);
         tokenStart += b.tokens.length;
       } else push(b.key, b.start, b.text, b.tokens);
@@ -193,7 +196,8 @@ export class BlockCache {
     let spare = head;
     for (const end of ends) {
       const t = text.slice(start, end);
-      const tokens = kept.get(t) ?? this.tokens.get(t) ?? Object.freeze(this.toTokens(t));
+      let tokens = known.get(t);
+      if (!tokens) known.set(t, (tokens = Object.freeze(this.toTokens(t))));
       push(spare < resume ? old[spare++]!.key : `b${this.nextKey++}`, start, t, tokens);
       start = end;
     }
@@ -201,7 +205,10 @@ export class BlockCache {
       const b = old[i]!;
       push(b.key, b.start + delta, b.text, b.tokens);
     }
-    this.tokens = kept;
+    if (known.size > 2 * blocks.length + KNOWN_SPARE) {
+      this.tokens = new Map();
+      for (const b of blocks) this.tokens.set(b.text, b.tokens);
+    }
     this.prev = { text, blocks, tokenCount: tokenStart };
     return this.prev;
   }
