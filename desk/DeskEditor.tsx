@@ -441,6 +441,7 @@ export function DeskEditor({
                 caret={caret ?? latin.length}
                 selected={selected}
                 onToken={onToken}
+                nearOnly
                 style={pageStyle}
                 data-testid="desk-glyphs"
               />

@@ -389,6 +389,77 @@ test.describe('the desktop editor', () => {
     expect(await scrollTop()).toBeLessThan(300);
   });
 
+  test('a long document draws only the glyphs near the page view; scrolling draws the rest in place, and printing draws all', async ({
+    page,
+  }) => {
+    // Lines of one to five rows, which the estimate of a group's height does not get exactly right.
+    const lines = Array.from(
+      { length: 3000 },
+      (_, i) => `${'mbote nsango kongo lingala '.repeat(1 + (i % 5))}${i}`,
+    );
+    await open(page, [{ id: 'l1', title: 'Long', latin: lines.join('\n'), up: UP }]);
+    const scroller = page.getByTestId('desk-page');
+    const counts = () =>
+      page.evaluate(() => ({
+        groups: document.querySelectorAll('.desk-glyphs > .gb-group').length,
+        far: document.querySelectorAll('.desk-glyphs > .gb-far').length,
+        tokens: document.querySelectorAll('.desk-glyphs [data-i]').length,
+      }));
+    // Far groups are empty boxes: most of the text is not in the page at all.
+    await expect.poll(async () => (await counts()).far).toBeGreaterThan(30);
+    const start = await counts();
+    /** Whether the middle of the page's view shows drawn glyphs. */
+    const middleDrawn = () =>
+      page.evaluate(() => {
+        const box = document.querySelector('[data-testid=desk-page]')!.getBoundingClientRect();
+        const at = document.elementFromPoint(box.left + 120, box.top + box.height / 2);
+        return !!at?.closest('.gb-group:not(.gb-far)') && !!at.closest('.gb-block');
+      });
+    await scroller.evaluate((el) => (el.scrollTop = el.scrollHeight / 2));
+    await expect.poll(middleDrawn).toBe(true);
+    // Back at the top, the group in the middle is an empty box again, of the height it was drawn at
+    // (not of the estimate it had before, which differs: its lines wrap into more rows than guessed).
+    const middle = await page.evaluate(() => {
+      const box = document.querySelector('[data-testid=desk-page]')!.getBoundingClientRect();
+      const group = document
+        .elementFromPoint(box.left + 120, box.top + box.height / 2)!
+        .closest('.gb-group')!;
+      return { g: group.getAttribute('data-g')!, height: group.getBoundingClientRect().height };
+    });
+    await scroller.evaluate((el) => (el.scrollTop = 0));
+    const middleNow = () =>
+      page.evaluate((g) => {
+        const group = document.querySelector(`.desk-glyphs > [data-g="${g}"]`)!;
+        return { far: group.classList.contains('gb-far'), height: group.getBoundingClientRect().height };
+      }, middle.g);
+    await expect.poll(async () => (await middleNow()).far).toBe(true);
+    expect(Math.abs((await middleNow()).height - middle.height)).toBeLessThanOrEqual(1);
+    // Printing draws every group before the page is laid out for print, and afterwards only the near ones again.
+    const printed = await page.evaluate(() => {
+      window.dispatchEvent(new Event('beforeprint'));
+      return {
+        far: document.querySelectorAll('.desk-glyphs > .gb-far').length,
+        tokens: document.querySelectorAll('.desk-glyphs [data-i]').length,
+      };
+    });
+    expect(printed.far).toBe(0);
+    expect(printed.tokens).toBeGreaterThan(3000 * 5);
+    expect(start.tokens).toBeLessThan(printed.tokens / 10);
+    await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+    await expect.poll(async () => (await counts()).far).toBeGreaterThan(30);
+    // Typing at the end while the page shows its top: the caret's group is drawn and comes into view.
+    await source(page).press('k');
+    await expect
+      .poll(() =>
+        page.evaluate(() => {
+          const box = document.querySelector('[data-testid=desk-page]')!.getBoundingClientRect();
+          const bar = document.querySelector('.desk-glyphs .gb-caret')?.getBoundingClientRect();
+          return !!bar && bar.top >= box.top && bar.bottom <= box.bottom;
+        }),
+      )
+      .toBe(true);
+  });
+
   test('Basa keys: physical keys type spellings, Shift the nasal form, Backspace a whole tch', async ({
     page,
   }) => {

@@ -29,6 +29,10 @@
  *                  (same class and colour, no caret between them) share one span, whose `data-i` is
  *                  the first one's index. The browser then paints a line as a few pieces of text
  *                  instead of one per glyph, which is most of a keystroke's paint on a wide screen.
+ * - `nearOnly`     for a long text in a scroll box: only the groups of blocks near the box's view (a
+ *                  view's height above and below it), the group with the caret and the one with the
+ *                  selected token are drawn; the others keep their place as empty boxes of the height
+ *                  they had when last drawn (else an estimate). Printing draws them all.
  * - `onToken`      called with the token's index in the whole text, the token (offsets in the whole
  *                  text) and the click event; one delegated handler, tokens carry `data-i`.
  * - `class`, `id`, `role`, `aria-*`, `data-*`, `style`: put on the outer element.
@@ -40,11 +44,12 @@
 import {
   Component,
   createRef,
+  options,
   type CSSProperties,
   type ComponentChildren,
   type HTMLAttributes,
 } from 'preact';
-import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { GlyphToken } from '../script';
 import { GLYPH_FACE, groupInk } from '../app/theme';
 import {
@@ -74,6 +79,7 @@ export interface GlyphBlocksProps extends OuterProps {
   titleOf?: (token: GlyphToken) => string | undefined;
   readings?: boolean;
   runs?: boolean;
+  nearOnly?: boolean;
   onToken?: (index: number, token: GlyphToken, event: MouseEvent) => void;
   class?: string;
 }
@@ -220,6 +226,10 @@ export class GlyphBlock extends Component<BlockProps> {
 const GROUP_SIZE = 64;
 
 interface GroupProps {
+  /** The group's number, on its element as `data-g`. */
+  g: number;
+  /** False: the group is far from the view and stands as an empty box of its height. */
+  drawn: boolean;
   /** Every block of the layout; this group draws [from, to). */
   blocks: readonly TextBlock[];
   from: number;
@@ -245,6 +255,8 @@ interface GroupProps {
  */
 class GlyphGroup extends Component<GroupProps> {
   private readonly el = createRef<HTMLDivElement>();
+  /** The height the group had when last drawn, and what it was drawn from. */
+  private drawnHeight: { px: number; tokens: (readonly GlyphToken[])[]; perLine: number } | null = null;
 
   /** The group's estimated height: its blocks' estimated lines, written straight to the element. */
   private setLines(): void {
@@ -252,6 +264,21 @@ class GlyphGroup extends Component<GroupProps> {
     let lines = 0;
     for (let i = from; i < to; i++) lines += Math.max(1, Math.ceil(blocks[i]!.text.length / perLine));
     this.el.current?.style.setProperty('--gb-lines', String(lines));
+  }
+
+  private tokensOf({ blocks, from, to }: GroupProps): (readonly GlyphToken[])[] {
+    const out: (readonly GlyphToken[])[] = [];
+    for (let i = from; i < to; i++) out.push(blocks[i]!.tokens);
+    return out;
+  }
+
+  /** The height it was drawn at, while its tokens and line length are still the same; else null. */
+  private knownHeight(): number | null {
+    const h = this.drawnHeight;
+    const p = this.props;
+    if (!h || h.perLine !== p.perLine || h.tokens.length !== p.to - p.from) return null;
+    for (let i = p.from; i < p.to; i++) if (p.blocks[i]!.tokens !== h.tokens[i - p.from]) return null;
+    return h.px;
   }
 
   override componentDidMount(): void {
@@ -265,19 +292,27 @@ class GlyphGroup extends Component<GroupProps> {
   override shouldComponentUpdate(next: GroupProps): boolean {
     const p = this.props;
     if (!blockCacheEnabled()) return true;
+    // A group leaving the view's neighbourhood: its height is taken while it is still drawn.
+    const el = this.el.current;
+    if (p.drawn && !next.drawn && el)
+      this.drawnHeight = {
+        px: el.getBoundingClientRect().height,
+        tokens: this.tokensOf(p),
+        perLine: p.perLine,
+      };
+    if (next.drawn !== p.drawn || next.from !== p.from || next.to !== p.to || next.perLine !== p.perLine)
+      return true;
     if (
-      next.from !== p.from ||
-      next.to !== p.to ||
-      next.colorByGroup !== p.colorByGroup ||
-      next.eink !== p.eink ||
-      next.caret !== p.caret ||
-      next.selected !== p.selected ||
-      next.titleOf !== p.titleOf ||
-      next.readings !== p.readings ||
-      next.runs !== p.runs ||
-      next.last !== p.last ||
-      (next.last && next.tail !== p.tail) ||
-      next.perLine !== p.perLine
+      next.drawn &&
+      (next.colorByGroup !== p.colorByGroup ||
+        next.eink !== p.eink ||
+        next.caret !== p.caret ||
+        next.selected !== p.selected ||
+        next.titleOf !== p.titleOf ||
+        next.readings !== p.readings ||
+        next.runs !== p.runs ||
+        next.last !== p.last ||
+        (next.last && next.tail !== p.tail))
     )
       return true;
     for (let i = next.from; i < next.to; i++) {
@@ -288,7 +323,31 @@ class GlyphGroup extends Component<GroupProps> {
     return false;
   }
 
-  override render({ blocks, from, to, caret, selected, last, tail, perLine, ...shared }: GroupProps) {
+  override render({
+    g,
+    drawn,
+    blocks,
+    from,
+    to,
+    caret,
+    selected,
+    last,
+    tail,
+    perLine,
+    ...shared
+  }: GroupProps) {
+    if (!drawn) {
+      const px = this.knownHeight();
+      return (
+        <div
+          ref={this.el}
+          class="gb-group gb-far"
+          data-g={g}
+          aria-hidden="true"
+          style={px === null ? undefined : { height: `${px}px` }}
+        />
+      );
+    }
     const out: ComponentChildren[] = [];
     for (let i = from; i < to; i++) {
       const b = blocks[i]!;
@@ -310,11 +369,84 @@ class GlyphGroup extends Component<GroupProps> {
     }
     // The group that holds the caret is always laid out, so the caret's place can be measured at once.
     return (
-      <div ref={this.el} class={caret >= 0 ? 'gb-group gb-live' : 'gb-group'}>
+      <div ref={this.el} class={caret >= 0 ? 'gb-group gb-live' : 'gb-group'} data-g={g}>
         {out}
       </div>
     );
   }
+}
+
+/** The nearest ancestor of `el` that scrolls its content vertically, or null (the window). */
+function scrollBoxOf(el: HTMLElement): HTMLElement | null {
+  for (let p = el.parentElement; p; p = p.parentElement) {
+    const y = getComputedStyle(p).overflowY;
+    if (y === 'auto' || y === 'scroll') return p;
+  }
+  return null;
+}
+
+/** Runs `update` (a state update) with the page drawn before it returns, not in a later task. */
+function drawAtOnce(update: () => void): void {
+  const later = options.debounceRendering;
+  options.debounceRendering = (run) => run();
+  try {
+    update();
+  } finally {
+    options.debounceRendering = later;
+  }
+}
+
+/**
+ * With `on`, the numbers of the groups near the view of the scroll box around `root` (null until they
+ * are first known, and always while printing: then every group is drawn).
+ */
+function useNearGroups(on: boolean, root: { current: HTMLDivElement | null }): ReadonlySet<number> | null {
+  const [near, setNear] = useState<ReadonlySet<number> | null>(null);
+  const [printing, setPrinting] = useState(false);
+  const observer = useRef<{ io: IntersectionObserver; count: number } | null>(null);
+
+  useEffect(() => {
+    if (!on || typeof IntersectionObserver !== 'function' || !root.current) return;
+    const io = new IntersectionObserver(
+      (entries) =>
+        setNear((old) => {
+          const next = new Set(old ?? []);
+          for (const e of entries) {
+            const g = Number((e.target as HTMLElement).dataset.g);
+            if (e.isIntersecting) next.add(g);
+            else next.delete(g);
+          }
+          return old && next.size === old.size && [...next].every((g) => old.has(g)) ? old : next;
+        }),
+      { root: scrollBoxOf(root.current), rootMargin: '100% 0px' },
+    );
+    observer.current = { io, count: 0 };
+    // A page printed draws every group, before the browser lays it out for print.
+    const beforePrint = () => drawAtOnce(() => setPrinting(true));
+    const afterPrint = () => setPrinting(false);
+    window.addEventListener('beforeprint', beforePrint);
+    window.addEventListener('afterprint', afterPrint);
+    return () => {
+      io.disconnect();
+      observer.current = null;
+      window.removeEventListener('beforeprint', beforePrint);
+      window.removeEventListener('afterprint', afterPrint);
+    };
+  }, [on, root]);
+
+  // Every group element is watched; they are looked up again only when their number changed.
+  useLayoutEffect(() => {
+    const o = observer.current;
+    const el = root.current;
+    if (!o || !el) return;
+    const groups = el.querySelectorAll(':scope > .gb-group');
+    if (groups.length === o.count) return;
+    o.io.disconnect();
+    groups.forEach((g) => o.io.observe(g));
+    o.count = groups.length;
+  });
+
+  return on && !printing ? near : null;
 }
 
 /**
@@ -350,12 +482,14 @@ export function GlyphBlocks({
   titleOf,
   readings = false,
   runs = false,
+  nearOnly = false,
   onToken,
   class: cls,
   style,
   ...rest
 }: GlyphBlocksProps) {
   const ref = useRef<HTMLDivElement>(null);
+  const near = useNearGroups(nearOnly, ref);
   // Code units per line at the current width and size: only used for the estimated block heights.
   const [perLine, setPerLine] = useState(40);
   useLayoutEffect(() => {
@@ -403,16 +537,19 @@ export function GlyphBlocks({
     const end = blocks[to - 1]!.tokenStart + blocks[to - 1]!.tokens.length;
     const last = to - 1 === lastIndex;
     const hasCaret = caretIndex >= first && (caretIndex < end || (last && caretIndex === end));
+    const hasSelected = selected !== null && selected >= first && selected < end;
     groups.push(
       <GlyphGroup
         key={g}
+        g={g}
+        drawn={near === null || near.has(g) || hasCaret || hasSelected}
         blocks={blocks}
         from={from}
         to={to}
         colorByGroup={colorByGroup}
         eink={eink}
         caret={hasCaret ? caretIndex : -1}
-        selected={selected !== null && selected >= first && selected < end ? selected : -1}
+        selected={hasSelected ? selected : -1}
         titleOf={titleOf}
         readings={readings}
         runs={runs}
