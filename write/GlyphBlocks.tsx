@@ -404,6 +404,17 @@ function useNearGroups(on: boolean, root: { current: HTMLDivElement | null }): R
   const [near, setNear] = useState<ReadonlySet<number> | null>(null);
   const [printing, setPrinting] = useState(false);
   const observer = useRef<{ io: IntersectionObserver; count: number } | null>(null);
+  /** Every group element is watched; they are looked up again only when their number changed. */
+  const watchGroups = useCallback(() => {
+    const o = observer.current;
+    const el = root.current;
+    if (!o || !el) return;
+    const groups = el.querySelectorAll(':scope > .gb-group');
+    if (groups.length === o.count) return;
+    o.io.disconnect();
+    groups.forEach((g) => o.io.observe(g));
+    o.count = groups.length;
+  }, [root]);
 
   useEffect(() => {
     if (!on || typeof IntersectionObserver !== 'function' || !root.current) return;
@@ -421,6 +432,7 @@ function useNearGroups(on: boolean, root: { current: HTMLDivElement | null }): R
       { root: scrollBoxOf(root.current), rootMargin: '100% 0px' },
     );
     observer.current = { io, count: 0 };
+    watchGroups();
     // A page printed draws every group, before the browser lays it out for print.
     const beforePrint = () => drawAtOnce(() => setPrinting(true));
     const afterPrint = () => setPrinting(false);
@@ -432,19 +444,9 @@ function useNearGroups(on: boolean, root: { current: HTMLDivElement | null }): R
       window.removeEventListener('beforeprint', beforePrint);
       window.removeEventListener('afterprint', afterPrint);
     };
-  }, [on, root]);
+  }, [on, root, watchGroups]);
 
-  // Every group element is watched; they are looked up again only when their number changed.
-  useLayoutEffect(() => {
-    const o = observer.current;
-    const el = root.current;
-    if (!o || !el) return;
-    const groups = el.querySelectorAll(':scope > .gb-group');
-    if (groups.length === o.count) return;
-    o.io.disconnect();
-    groups.forEach((g) => o.io.observe(g));
-    o.count = groups.length;
-  });
+  useLayoutEffect(watchGroups);
 
   return on && !printing ? near : null;
 }
