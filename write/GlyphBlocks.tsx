@@ -107,6 +107,27 @@ interface BlockProps {
   lines: number;
 }
 
+/** What a block and a group are drawn from besides their tokens. */
+type Drawing = Pick<
+  BlockProps,
+  'colorByGroup' | 'eink' | 'caret' | 'selected' | 'titleOf' | 'readings' | 'runs' | 'last' | 'tail'
+>;
+
+/** Whether `next` draws the same tokens differently from `prev`. */
+function drawnDifferently(next: Drawing, prev: Drawing): boolean {
+  return (
+    next.colorByGroup !== prev.colorByGroup ||
+    next.eink !== prev.eink ||
+    next.caret !== prev.caret ||
+    next.selected !== prev.selected ||
+    next.titleOf !== prev.titleOf ||
+    next.readings !== prev.readings ||
+    next.runs !== prev.runs ||
+    next.last !== prev.last ||
+    (next.last && next.tail !== prev.tail)
+  );
+}
+
 const caretBar = () => <span class="gb-caret" aria-hidden="true" />;
 
 /** The estimated height of a block not yet laid out, as a custom property the style sheet reads. */
@@ -119,17 +140,7 @@ export class GlyphBlock extends Component<BlockProps> {
   override shouldComponentUpdate(next: BlockProps): boolean {
     const p = this.props;
     if (!blockCacheEnabled()) return true;
-    const redraw =
-      next.block.tokens !== p.block.tokens ||
-      next.colorByGroup !== p.colorByGroup ||
-      next.eink !== p.eink ||
-      next.caret !== p.caret ||
-      next.selected !== p.selected ||
-      next.titleOf !== p.titleOf ||
-      next.readings !== p.readings ||
-      next.runs !== p.runs ||
-      next.last !== p.last ||
-      (next.last && next.tail !== p.tail);
+    const redraw = next.block.tokens !== p.block.tokens || drawnDifferently(next, p);
     // A new height estimate alone only changes the block's custom property, not its tokens.
     if (!redraw && next.lines !== p.lines) this.setLines(next.lines);
     return redraw;
@@ -302,19 +313,7 @@ class GlyphGroup extends Component<GroupProps> {
       };
     if (next.drawn !== p.drawn || next.from !== p.from || next.to !== p.to || next.perLine !== p.perLine)
       return true;
-    if (
-      next.drawn &&
-      (next.colorByGroup !== p.colorByGroup ||
-        next.eink !== p.eink ||
-        next.caret !== p.caret ||
-        next.selected !== p.selected ||
-        next.titleOf !== p.titleOf ||
-        next.readings !== p.readings ||
-        next.runs !== p.runs ||
-        next.last !== p.last ||
-        (next.last && next.tail !== p.tail))
-    )
-      return true;
+    if (next.drawn && drawnDifferently(next, p)) return true;
     for (let i = next.from; i < next.to; i++) {
       const a = next.blocks[i]!;
       const b = p.blocks[i];
