@@ -4,7 +4,7 @@
 import { cleanup, fireEvent, render } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
 import { afterEach, describe, expect, it } from 'vitest';
-import { LongTextArea } from './LongTextArea';
+import { LongTextArea, fit } from './LongTextArea';
 
 afterEach(cleanup);
 
@@ -45,5 +45,42 @@ describe('LongTextArea with a short text', () => {
     );
     expect(el.value).toBe('ab\ncd');
     expect(el.placeholder).toBe('');
+  });
+});
+
+describe('fit (text areas sized by script where the page cannot size them to their content)', () => {
+  /** A text area whose content is `content` px tall, with 2 px of border in all; `auto` collapses it. */
+  function area(height: number, content: number) {
+    const heights: string[] = [];
+    const el = {
+      style: {
+        get height() {
+          return heights.at(-1) ?? `${height}px`;
+        },
+        set height(v: string) {
+          heights.push(v);
+        },
+      } as unknown as CSSStyleDeclaration,
+      get clientHeight() {
+        return el.style.height === 'auto' ? content : parseFloat(el.style.height) - 2;
+      },
+      get offsetHeight() {
+        return el.clientHeight + 2;
+      },
+      get scrollHeight() {
+        return Math.max(content, el.clientHeight);
+      },
+    };
+    return { el, heights };
+  }
+
+  it.each<[string, number, number, boolean, string[]]>([
+    ['text added that still fits: the height is left alone', 102, 80, true, []],
+    ['text added that overflows: it grows, without collapsing first', 102, 130, true, ['132px']],
+    ['text taken away: it collapses, then takes its content height', 162, 80, false, ['auto', '82px']],
+  ])('%s', (_name, height, content, grew, expected) => {
+    const { el, heights } = area(height, content);
+    fit(el, grew);
+    expect(heights).toEqual(expected);
   });
 });

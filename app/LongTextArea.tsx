@@ -303,9 +303,10 @@ class WindowedText {
   /** Takes what the text area holds as the window's new text. */
   private absorb() {
     const inside = this.inside;
+    const grew = inside.length >= this.win.end - this.win.start;
     this.text = joinWindow(this.text, this.win, inside);
     this.win = { start: this.win.start, end: this.win.start + inside.length };
-    if (!sizesItself && this.el) fit(this.el);
+    if (!sizesItself && this.el) fit(this.el, grew);
     this.standIn();
   }
 
@@ -491,8 +492,17 @@ function offsetAtPoint(el: HTMLElement, x: number, y: number): number {
   return node.nodeType === Node.TEXT_NODE ? offset : 0;
 }
 
-/** Sets a text area's height to its content's, where the style sheet cannot. */
-function fit(el: HTMLTextAreaElement) {
-  el.style.height = 'auto';
+/**
+ * Sets a text area's height to its content's, where the style sheet cannot. After an edit that only
+ * added text (`grew`) the content cannot have become shorter: the height changes only when the content
+ * overflows, so a key lays out the text area alone instead of collapsing it, and the page around it,
+ * first.
+ */
+export function fit(
+  el: Pick<HTMLTextAreaElement, 'style' | 'scrollHeight' | 'clientHeight' | 'offsetHeight'>,
+  grew = false,
+) {
+  if (grew && el.scrollHeight <= el.clientHeight) return;
+  if (!grew) el.style.height = 'auto';
   el.style.height = `${el.scrollHeight + el.offsetHeight - el.clientHeight}px`;
 }
