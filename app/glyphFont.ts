@@ -5,6 +5,9 @@
  */
 import { GLYPH_FACE } from './theme';
 
+/** The glyph font's family name (the first of the glyph face's list). */
+const GLYPH_FAMILY = GLYPH_FACE.split(',')[0]!;
+
 /** A glyph every build of the font carries (the zita "ka"). */
 export const GLYPH_SAMPLE = '\ue4b0';
 
@@ -16,8 +19,7 @@ export function loadGlyphFont(
   sample: string = GLYPH_SAMPLE,
 ): Promise<boolean> {
   if (!fonts) return Promise.resolve(false);
-  const family = GLYPH_FACE.split(',')[0]!;
-  return fonts.load(`32px ${family}`, sample).then(
+  return fonts.load(`32px ${GLYPH_FAMILY}`, sample).then(
     (faces) => faces.length > 0 && faces.every((f) => f.status === 'loaded'),
     () => false,
   );
@@ -32,7 +34,7 @@ export function glyphFontLoaded(
 ): boolean {
   if (!fonts) return false;
   try {
-    return fonts.check(`32px ${GLYPH_FACE.split(',')[0]!}`, sample);
+    return fonts.check(`32px ${GLYPH_FAMILY}`, sample);
   } catch {
     return false;
   }
@@ -44,6 +46,5 @@ export function glyphFontLoaded(
  * no network, change nothing in it.
  */
 export function holdsGlyphFace(faces: readonly Pick<FontFace, 'family'>[]): boolean {
-  const family = GLYPH_FACE.split(',')[0]!;
-  return faces.some((f) => f.family.replace(/^["']|["']$/g, '') === family);
+  return faces.some((f) => f.family.replace(/^["']|["']$/g, '') === GLYPH_FAMILY);
 }
