@@ -334,6 +334,11 @@ test.describe('solid type', () => {
     await expect(dialog.locator('.stage-notice')).toBeVisible();
     await expect(dialog.locator('.stage-notice')).toContainText(en.stageFailed);
   });
+});
+
+test.describe('solid type, without its 3D chunk', () => {
+  // The offline cache's worker would serve the chunk past the page's routes once it has taken the page.
+  test.use({ serviceWorkers: 'block' });
 
   test('a 3D chunk that cannot be fetched shows the failure, not the offline text', async ({ page }) => {
     await page.route(/\/assets\/scene3d-[^/]+\.js$/, (route) => route.abort());
