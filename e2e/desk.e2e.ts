@@ -417,6 +417,16 @@ test.describe('the desktop editor', () => {
       });
     await scroller.evaluate((el) => (el.scrollTop = el.scrollHeight / 2));
     await expect.poll(middleDrawn).toBe(true);
+    // What is drawn is laid out in full: no group or block of this page skips its content (WebKit gives
+    // every box that may skip its content a compositing layer of its own).
+    const skipping = () =>
+      page.evaluate(
+        () =>
+          [...document.querySelectorAll('.desk-glyphs .gb-group, .desk-glyphs .gb-block')].filter(
+            (el) => getComputedStyle(el).contentVisibility !== 'visible',
+          ).length,
+      );
+    expect(await skipping()).toBe(0);
     // Back at the top, the group in the middle is an empty box again, of the height it was drawn at
     // (not of the estimate it had before, which differs: its lines wrap into more rows than guessed).
     const middle = await page.evaluate(() => {

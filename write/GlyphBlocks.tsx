@@ -564,7 +564,7 @@ export function GlyphBlocks({
     <div
       {...rest}
       ref={ref}
-      class={cls ? `glyph-blocks ${cls}` : 'glyph-blocks'}
+      class={`glyph-blocks${nearOnly ? ' gb-near' : ''}${cls ? ` ${cls}` : ''}`}
       style={{ fontFamily: GLYPH_FACE, ...(typeof style === 'object' ? style : {}) }}
       onClick={onToken ? onClick : undefined}
     >
