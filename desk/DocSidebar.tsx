@@ -4,7 +4,7 @@
  */
 import { Component } from 'preact';
 import { useMemo, useRef, useState } from 'preact/hooks';
-import type { DocStore } from '../app/docStore';
+import type { DocStore, Document } from '../app/docStore';
 import { Glyphs } from '../app/Glyphs';
 import type { Strings } from '../app/strings';
 import type { BlockLayout } from '../write/blocks';
@@ -81,25 +81,35 @@ class DocCard extends Component<CardProps> {
   }
 }
 
-export function DocSidebar({
-  docs,
-  open,
-  onToggle,
-  onNew,
-  onOpen,
-  onDelete,
-  lang,
-  L,
-  curLayout,
-}: DocSidebarProps) {
+export function DocSidebar({ docs, curLayout, ...rest }: DocSidebarProps) {
+  // The layout is read when the list changes; a keystroke alone (its text not stored yet) draws nothing here.
+  const layoutRef = useRef(curLayout);
+  layoutRef.current = curLayout;
+  return <SidebarFrame list={docs.docs} curId={docs.cur().id} layoutRef={layoutRef} {...rest} />;
+}
+
+interface ViewProps extends Omit<DocSidebarProps, 'docs' | 'curLayout'> {
+  list: readonly Document[];
+  curId: string;
+  layoutRef: { readonly current: BlockLayout | undefined };
+}
+
+/** Draws the sidebar again only when what it is drawn from changed: never for a keystroke alone. */
+class SidebarFrame extends Component<ViewProps> {
+  override shouldComponentUpdate(next: ViewProps): boolean {
+    const now = this.props;
+    return (Object.keys(next) as (keyof ViewProps)[]).some((k) => next[k] !== now[k]);
+  }
+
+  override render(props: ViewProps) {
+    return <SidebarView {...props} />;
+  }
+}
+
+function SidebarView({ list, curId, layoutRef, open, onToggle, onNew, onOpen, onDelete, lang, L }: ViewProps) {
   const [search, setSearch] = useState('');
   const cache = useRef<FactsCache | null>(null);
   cache.current ??= new FactsCache();
-  const list = docs.docs;
-  const curId = docs.cur().id;
-  // The layout is read when the list changes; a keystroke alone (its text not stored yet) changes nothing here.
-  const layoutRef = useRef(curLayout);
-  layoutRef.current = curLayout;
   const entries = useMemo(
     () => sidebarEntries(list, curId, search, lang, cache.current!, layoutRef.current),
     [list, curId, search, lang],
