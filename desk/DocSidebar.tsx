@@ -106,7 +106,18 @@ class SidebarFrame extends Component<ViewProps> {
   }
 }
 
-function SidebarView({ list, curId, layoutRef, open, onToggle, onNew, onOpen, onDelete, lang, L }: ViewProps) {
+function SidebarView({
+  list,
+  curId,
+  layoutRef,
+  open,
+  onToggle,
+  onNew,
+  onOpen,
+  onDelete,
+  lang,
+  L,
+}: ViewProps) {
   const [search, setSearch] = useState('');
   const cache = useRef<FactsCache | null>(null);
   cache.current ??= new FactsCache();
