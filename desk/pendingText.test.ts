@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { DocStore } from '../app/docStore';
+import { DocStore, SAVING_MS } from '../app/docStore';
 import { MemoryStorage } from '../app/testStorage';
-import { PendingText, WRITE_SPACING } from './pendingText';
+import { PendingText, WRITE_GAP_MS, WRITE_SPACING } from './pendingText';
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -112,9 +112,10 @@ describe('typed text on its way to the store', () => {
   });
 
   it.each([
-    ['a write that takes no time: every frame stores', 0],
-    ['a write of 50 ms: the next one waits four times that', 50],
-  ])('%s', (_name, cost) => {
+    ['a write that takes no time: the next one waits for the gap', 0, WRITE_GAP_MS],
+    ['a write of 50 ms: still the gap', 50, WRITE_GAP_MS],
+    ['a write of 200 ms: the next one waits four times that', 200, WRITE_SPACING * 200],
+  ])('%s', (_name, cost, wait) => {
     const { docs, pending, clock, delayed, stored, runQueue } = setup();
     // Each write moves the clock by its cost, as a real one takes that long.
     const edit = docs.edit.bind(docs);
@@ -131,19 +132,49 @@ describe('typed text on its way to the store', () => {
     runQueue();
     pending.set('d1', 'kan');
     runQueue();
-    if (cost === 0) {
-      expect(stored()[0]!.latin).toBe('kan');
-      expect(delayed).toHaveLength(0);
-      return;
-    }
-    // Still waiting: the text is shown, not stored, and one delayed run is set for when the spacing ends.
+    // Still waiting: the text is shown, not stored, and one delayed run is set for when the wait ends.
     expect(stored()[0]!.latin).toBe('k');
     expect(pending.textFor('d1', 'k')).toBe('kan');
-    expect(delayed.map((d) => d.at)).toEqual([cost + WRITE_SPACING * cost]);
+    expect(delayed.map((d) => d.at)).toEqual([cost + wait]);
     clock.now = delayed[0]!.at;
     delayed.splice(0).forEach((d) => d.run());
     expect(stored()[0]!.latin).toBe('kan');
     expect(docs.edit).toHaveBeenCalledTimes(2);
+    // A key after a pause longer than the wait is stored right after its frame.
+    clock.now += cost + wait + 1;
+    pending.set('d1', 'kana');
+    runQueue();
+    expect(stored()[0]!.latin).toBe('kana');
+    expect(delayed).toHaveLength(0);
+  });
+
+  it('while keys keep coming, the text is stored a few times a second and "Saving…" stays on', () => {
+    const kv = new MemoryStorage({});
+    const docs = new DocStore(kv);
+    const id = docs.cur().id;
+    // Real timers (faked): a frame is 16 ms, the clock is the timers' own.
+    const pending = new PendingText(
+      docs,
+      (run) => void setTimeout(run, 16),
+      () => Date.now(),
+    );
+    const write = vi.spyOn(docs, 'edit');
+    let text = '';
+    for (let t = 0; t < 3000; t += 100) {
+      text += 'k';
+      pending.set(id, text);
+      vi.advanceTimersByTime(100);
+      expect(docs.saveStatus).toBe('saving');
+    }
+    expect(write.mock.calls.length).toBeGreaterThanOrEqual(3000 / (WRITE_GAP_MS + 100));
+    expect(write.mock.calls.length).toBeLessThanOrEqual(Math.ceil(3000 / WRITE_GAP_MS));
+    // The last text reaches the store within the gap, and the indicator goes off after it.
+    vi.advanceTimersByTime(WRITE_GAP_MS);
+    expect((kv.json('velmora.docs') as { id: string; latin: string }[]).find((d) => d.id === id)!.latin).toBe(
+      text,
+    );
+    vi.advanceTimersByTime(SAVING_MS);
+    expect(docs.saveStatus).toBe('saved');
   });
 
   it('a flush while a write waits for its spacing stores at once; the delayed run stores nothing more', () => {

@@ -6,9 +6,12 @@
  *
  * Storing writes the whole list (half a megabyte with fifty long documents), and while it runs the
  * next key waits. So after a write that took `d` ms the next one waits until `WRITE_SPACING` × `d`
- * has passed: a cheap write still follows every frame, and a costly one takes at most about a fifth
- * of the time while keys keep coming, instead of all of it. The latest text is always stored; a page
- * that is hidden or closed stores what waits at once (`flush`).
+ * has passed, and at least `WRITE_GAP_MS`: a key after a pause is stored right after its frame, while
+ * keys that keep coming are stored together a few times a second, instead of once a frame. (Where the
+ * storage is written by another process, as in the desktop window, a write's cost hardly shows on this
+ * thread, yet that process copies the whole list each time and takes the processor from drawing.)
+ * The latest text is always stored; a page that is hidden or closed stores what waits at once
+ * (`flush`).
  */
 import type { DocStore } from '../app/docStore';
 
@@ -18,6 +21,11 @@ export type Later = (ms: number, run: () => void) => void;
 
 /** How many times a write's own duration passes before the next write (after the first). */
 export const WRITE_SPACING = 4;
+/**
+ * The least time from the end of one write to the next while keys keep coming: below the document
+ * store's "Saving…" time, so the indicator stays on for as long as typed text waits.
+ */
+export const WRITE_GAP_MS = 500;
 
 export class PendingText {
   private pending: { id: string; text: string } | null = null;
@@ -68,7 +76,7 @@ export class PendingText {
     const started = this.clock();
     this.store(p);
     const ended = this.clock();
-    this.notBefore = ended + WRITE_SPACING * (ended - started);
+    this.notBefore = ended + Math.max(WRITE_GAP_MS, WRITE_SPACING * (ended - started));
   }
 
   private store(p: { id: string; text: string }): void {
