@@ -13,7 +13,7 @@ import { GLYPH_FACE } from '../app/theme';
 import { NASAL_PREFIXES, SYL, toGlyphString, type GlyphToken } from '../script';
 import { tokenAt } from '../write/blocks';
 import { BasaKeysBoard, DeskBasaBoard } from '../write/DeskBoards';
-import { GlyphBlocks, keepCaretInView, useBlockLayout } from '../write/GlyphBlocks';
+import { GlyphBlocks, drawAtOnce, keepCaretInView, useBlockLayout } from '../write/GlyphBlocks';
 import {
   LATIN_KEY_LIGHTS,
   LIT_LOOKBACK,
@@ -189,17 +189,21 @@ export function DeskEditor({
     redraw(0);
   }, []);
 
-  // Text still on its way is stored before the page is hidden or closed, or the editor goes away.
+  // Text still on its way is stored before the page is hidden or closed, or the editor goes away; and
+  // before it is printed, drawn at once, since the printed Latin text is the stored one.
   useEffect(() => {
     const flush = () => pending.current?.flush();
     const onVisibility = () => {
       if (document.visibilityState === 'hidden') flush();
     };
+    const beforePrint = () => drawAtOnce(flush);
     window.addEventListener('pagehide', flush);
     document.addEventListener('visibilitychange', onVisibility);
+    window.addEventListener('beforeprint', beforePrint);
     return () => {
       window.removeEventListener('pagehide', flush);
       document.removeEventListener('visibilitychange', onVisibility);
+      window.removeEventListener('beforeprint', beforePrint);
       flush();
     };
   }, []);
@@ -445,7 +449,8 @@ export function DeskEditor({
                 style={pageStyle}
                 data-testid="desk-glyphs"
               />
-              <p class="print-only desk-print-latin">{latin}</p>
+              {/* The stored text, not the typed one: a long text is not copied into the page at every key. */}
+              <p class="print-only desk-print-latin">{doc.latin}</p>
             </article>
           </div>
         )}

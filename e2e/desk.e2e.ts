@@ -723,6 +723,17 @@ test.describe('the side panel width', () => {
 test.describe('printing and accessibility', () => {
   test('print media shows only the page card: title, glyphs and the Latin text', async ({ page }) => {
     await open(page);
+    // Text typed just before printing is in the printed Latin text as soon as printing starts.
+    const source = page.getByTestId('latin-source');
+    await source.press('End');
+    await source.pressSequentially(' kua');
+    const printedLatin = await page.evaluate(() => {
+      window.dispatchEvent(new Event('beforeprint'));
+      const text = document.querySelector('.desk-print-latin')!.textContent;
+      window.dispatchEvent(new Event('afterprint'));
+      return text;
+    });
+    expect(printedLatin).toBe('mbote mama kua');
     await page.emulateMedia({ media: 'print' });
     for (const sel of [
       '.desk-menubar',
@@ -737,7 +748,7 @@ test.describe('printing and accessibility', () => {
     }
     await expect(page.locator('.desk-doc-heading')).toHaveText('Nsango');
     await expect(page.locator('.desk-doc-heading')).toBeVisible();
-    await expect(page.locator('.desk-print-latin')).toHaveText('mbote mama');
+    await expect(page.locator('.desk-print-latin')).toHaveText('mbote mama kua');
     await expect(glyphPage(page)).toBeVisible();
     await expect(glyphPage(page).locator('.gb-caret')).toBeHidden();
   });

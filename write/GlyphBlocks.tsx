@@ -385,7 +385,7 @@ function scrollBoxOf(el: HTMLElement): HTMLElement | null {
 }
 
 /** Runs `update` (a state update) with the page drawn before it returns, not in a later task. */
-function drawAtOnce(update: () => void): void {
+export function drawAtOnce(update: () => void): void {
   const later = options.debounceRendering;
   options.debounceRendering = (run) => run();
   try {
