@@ -22,7 +22,7 @@ import {
   litKeyForText,
   type BoardAction,
 } from '../write/keymap';
-import { layoutCounts } from './counts';
+import { CountsCache } from './counts';
 import { DocSidebar } from './DocSidebar';
 import { lineMove, moveCaret, suggestionEdit, wordPrefix } from './editing';
 import { ZOOM_STEP, type DeskPrefs, type DeskView, type SetPrefs } from './prefs';
@@ -152,7 +152,9 @@ export function DeskEditor({
   docId.current = doc.id;
 
   const layout = useBlockLayout(latin);
-  const counts = layoutCounts(layout);
+  const countsOf = useRef<CountsCache | null>(null);
+  countsOf.current ??= new CountsCache();
+  const counts = countsOf.current.of(layout);
   const selToken: GlyphToken | null = selected === null ? null : (tokenAt(layout, selected) ?? null);
 
   const light = useCallback((id: string | null | undefined) => {

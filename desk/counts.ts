@@ -38,3 +38,47 @@ export function layoutCounts(layout: BlockLayout): TokenCounts {
   }
   return sum;
 }
+
+/**
+ * The counts of the successive layouts of a text being edited: the blocks an edit left alone (the same
+ * token lists at the start and at the end of the layout) are not counted again, so a keystroke in a
+ * long text counts the blocks it touched instead of every block.
+ */
+export class CountsCache {
+  private last: { blocks: BlockLayout['blocks']; sum: TokenCounts } | null = null;
+
+  of(layout: BlockLayout): TokenCounts {
+    const { blocks } = layout;
+    const last = this.last;
+    if (last?.blocks === blocks) return last.sum;
+    let sum: TokenCounts;
+    if (!last) sum = layoutCounts(layout);
+    else {
+      const old = last.blocks;
+      const max = Math.min(old.length, blocks.length);
+      let head = 0;
+      while (head < max && old[head]!.tokens === blocks[head]!.tokens) head++;
+      let tail = 0;
+      while (
+        tail < max - head &&
+        old[old.length - 1 - tail]!.tokens === blocks[blocks.length - 1 - tail]!.tokens
+      )
+        tail++;
+      sum = { ...last.sum };
+      for (let i = head; i < old.length - tail; i++) {
+        const c = tokenCounts(old[i]!.tokens);
+        sum.zita -= c.zita;
+        sum.coda -= c.coda;
+        sum.flag -= c.flag;
+      }
+      for (let i = head; i < blocks.length - tail; i++) {
+        const c = tokenCounts(blocks[i]!.tokens);
+        sum.zita += c.zita;
+        sum.coda += c.coda;
+        sum.flag += c.flag;
+      }
+    }
+    this.last = { blocks, sum };
+    return sum;
+  }
+}

@@ -146,7 +146,11 @@ export class BlockCache {
    */
   private edited(text: string): BlockLayout {
     const old = this.prev.blocks;
-    const delta = text.length - this.prev.text.length;
+    const before = this.prev.text;
+    const delta = text.length - before.length;
+    // What the edit left alone: the longest common start and end of the old and the new text.
+    const same = commonStart(text, before);
+    const sameEnd = commonEnd(text, before);
     // Leading blocks whose text is unchanged in place. The last block ended with the text, not
     // necessarily at a cut, so it only counts when the text still ends there or it ends a line.
     let head = 0;
@@ -155,15 +159,15 @@ export class BlockCache {
       const end = b.start + b.text.length;
       const cutAfter =
         head < old.length - 1 || end === text.length || b.text.charCodeAt(b.text.length - 1) === NEWLINE;
-      if (!cutAfter || !text.startsWith(b.text, b.start)) break;
+      if (!cutAfter || end > same) break;
       head++;
     }
     // Trailing blocks unchanged, moved by delta, reaching the end of the text and not overlapping the head.
-    const from = head < old.length ? old[head]!.start : this.prev.text.length;
+    const from = head < old.length ? old[head]!.start : before.length;
     let tail = old.length;
     while (tail > head) {
       const b = old[tail - 1]!;
-      if (b.start + delta < from || !text.startsWith(b.text, b.start + delta)) break;
+      if (b.start + delta < from || before.length - b.start > sameEnd) break;
       tail--;
     }
     // Cut the middle until a cut lands on a kept trailing block's start.
@@ -234,6 +238,29 @@ export class BlockCache {
       keys[i] = j < oldMiddle ? old[head + j]!.key : `b${this.nextKey++}`;
     return keys;
   }
+}
+
+/** Code units compared at a time by `commonStart` and `commonEnd`: one comparison of two slices each. */
+const RUN = 256;
+
+/** The length of the longest common start of `a` and `b`. */
+export function commonStart(a: string, b: string): number {
+  const n = Math.min(a.length, b.length);
+  let i = 0;
+  while (i + RUN <= n && a.slice(i, i + RUN) === b.slice(i, i + RUN)) i += RUN;
+  while (i < n && a.charCodeAt(i) === b.charCodeAt(i)) i++;
+  return i;
+}
+
+/** The length of the longest common end of `a` and `b`. */
+export function commonEnd(a: string, b: string): number {
+  const n = Math.min(a.length, b.length);
+  const ea = a.length;
+  const eb = b.length;
+  let i = 0;
+  while (i + RUN <= n && a.slice(ea - i - RUN, ea - i) === b.slice(eb - i - RUN, eb - i)) i += RUN;
+  while (i < n && a.charCodeAt(ea - 1 - i) === b.charCodeAt(eb - 1 - i)) i++;
+  return i;
 }
 
 /** A block's token with its offset in the whole text. */
