@@ -129,7 +129,7 @@ export function DeskEditor({
 }: DeskEditorProps) {
   const d = L.desk;
   const doc = docs.cur();
-  // What was typed is drawn at once and stored right after the frame that shows it.
+  // What was typed is drawn at once and stored after the frame that shows it (see PendingText).
   const pending = useRef<PendingText | null>(null);
   pending.current ??= new PendingText(docs, afterPaint);
   const [, redraw] = useReducer((n: number) => n + 1, 0);
