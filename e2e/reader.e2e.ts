@@ -45,11 +45,23 @@ test('pages turn by key and by the edges, and Escape closes', async ({ page }) =
   await openReader(page, text(1200));
   await counted(page);
   const [, count] = await pages(page);
-  expect(count).toBeGreaterThan(3);
+  expect(count).toBeGreaterThan(5);
 
   await page.keyboard.press('ArrowRight');
   await expect(counter(page)).toHaveText(`2 / ${count}`);
   await page.keyboard.press(' ');
+  await expect(counter(page)).toHaveText(`3 / ${count}`);
+  // Two keys in quick succession, the second before the first turn's page has been painted: both turn.
+  await page.evaluate(async () => {
+    const key = (k: string) =>
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: k, cancelable: true }));
+    key('ArrowRight');
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    key('ArrowRight');
+  });
+  await expect(counter(page)).toHaveText(`5 / ${count}`);
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('ArrowLeft');
   await expect(counter(page)).toHaveText(`3 / ${count}`);
   await page.keyboard.press('Shift+ ');
   await expect(counter(page)).toHaveText(`2 / ${count}`);

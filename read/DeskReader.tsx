@@ -277,16 +277,20 @@ export function DeskReader({
     [shown, count, counting, requested, onClose, cancelHover],
   );
 
+  // The keys reach the latest page state: a key that comes right after a turn, before the effects of
+  // that turn's redraw have run, turns on from the new page instead of repeating the old turn.
+  const actNow = useRef(act);
+  actNow.current = act;
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       const action = readerKeyAction(e, onControl(e.target));
       if (!action) return;
       e.preventDefault();
-      act(action);
+      actNow.current(action);
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [act]);
+  }, []);
 
   const showTip = useCallback(
     (index: number, span: Element, pinned: boolean) => {
