@@ -9,6 +9,7 @@
  * exactly as it would in one box: the line feed before the window (at `start - 1`) and the one after
  * it (at `end`) are the seams, and belong to neither side's blocks.
  */
+import { commonEnd, commonStart } from './textDiff';
 
 export interface TextWindow {
   /** Offset of the window's first character: 0 or just after a line feed. */
@@ -77,10 +78,8 @@ export function joinWindow(text: string, w: TextWindow, inside: string): string 
 export function windowAfterChange(text: string, next: string, w: TextWindow): TextWindow {
   if (next.length <= WHOLE_UP_TO) return { start: 0, end: next.length };
   const max = Math.min(text.length, next.length);
-  let p = 0;
-  while (p < max && text.charCodeAt(p) === next.charCodeAt(p)) p++;
-  let q = 0;
-  while (q < max - p && text.charCodeAt(text.length - 1 - q) === next.charCodeAt(next.length - 1 - q)) q++;
+  const p = commonStart(text, next);
+  const q = Math.min(commonEnd(text, next), max - p);
   // The old text's [p, text.length - q) became the new text's [p, next.length - q).
   if (isWindow(text, w) && p >= w.start && text.length - q <= w.end) {
     const moved = { start: w.start, end: w.end + next.length - text.length };
