@@ -163,6 +163,10 @@ export function DeskEditor({
     clearTimeout(litTimer.current);
     litTimer.current = setTimeout(() => setLit(null), LIT_MS);
   }, []);
+  // A Latin key with a board key of its own (space, Enter, Backspace, Tab) lights it together with the
+  // text it types, in one redraw, rather than in a redraw of its own before the text arrives; a press
+  // that types nothing lights it right after.
+  const keyLight = useRef<string | null>(null);
 
   // The glyph page keeps the caret in view when the caret was moved or the text edited from the Latin
   // source, a board or the palette; a click on the page itself leaves the page where it is. The last
@@ -262,7 +266,15 @@ export function DeskEditor({
       }
     }
     if (prefs.input === 'latin') {
-      light(LATIN_KEY_LIGHTS[e.key]);
+      const id = LATIN_KEY_LIGHTS[e.key];
+      if (id) {
+        keyLight.current = id;
+        setTimeout(() => {
+          if (keyLight.current !== id) return;
+          keyLight.current = null;
+          light(id);
+        }, 0);
+      }
       return;
     }
     if (e.isComposing) return;
@@ -284,9 +296,12 @@ export function DeskEditor({
     const ta = source.current;
     const [start] = ta ? selectionOf(ta) : [text.length];
     const grew = text.length > latin.length;
+    const keyed = keyLight.current;
+    keyLight.current = null;
     recordCaret(start);
     writeLatin(text);
-    if (prefs.input === 'latin' && grew)
+    if (keyed) light(keyed);
+    else if (prefs.input === 'latin' && grew)
       light(litKeyForText(text.slice(Math.max(0, start - LIT_LOOKBACK), start)));
   };
 

@@ -341,6 +341,56 @@ test.describe('the desktop editor', () => {
     await expect(page.getByTestId('status-bar')).toContainText('every letter converted');
   });
 
+  test('space, Enter and Backspace light their board key in the same redraw that draws what they typed', async ({
+    page,
+  }) => {
+    await open(page, empty);
+    await source(page).pressSequentially('kua');
+    await expect.poll(() => pageText(page)).toBe(toGlyphString('kua'));
+    for (const [key, id] of [
+      ['Space', 's:NZILA'],
+      ['Enter', 'k:YINGETA'],
+      ['Backspace', 'k:VUTUKISA'],
+    ] as const) {
+      // Each batch of changes the page gets at once: whether the glyph page is among them, and which
+      // board keys were lit by them.
+      await page.evaluate(() => {
+        const w = window as unknown as { batches: string[][]; watch?: MutationObserver };
+        w.batches = [];
+        w.watch?.disconnect();
+        w.watch = new MutationObserver((records) => {
+          const seen = new Set<string>();
+          for (const r of records) {
+            const el = (r.target.nodeType === 1 ? r.target : r.target.parentElement) as Element | null;
+            if (el?.closest('.desk-glyphs')) seen.add('page');
+            if (r.type === 'attributes' && el?.classList.contains('dbk-lit'))
+              seen.add(el.getAttribute('data-key') ?? '');
+          }
+          w.batches.push([...seen]);
+        });
+        w.watch.observe(document.body, {
+          attributes: true,
+          attributeFilter: ['class'],
+          childList: true,
+          characterData: true,
+          subtree: true,
+        });
+      });
+      await page.keyboard.press(key);
+      await expect(page.locator(`.dbk-lit[data-key="${id}"]`).first()).toBeVisible();
+      const batches = await page.evaluate(() => (window as unknown as { batches: string[][] }).batches);
+      expect(
+        batches.find((b) => b.includes(id)),
+        key,
+      ).toContain('page');
+    }
+    // Backspace with nothing before the caret types nothing, and still lights its key.
+    await source(page).fill('');
+    await page.waitForTimeout(500);
+    await page.keyboard.press('Backspace');
+    await expect(page.locator('.dbk-lit[data-key="k:VUTUKISA"]').first()).toBeVisible();
+  });
+
   test('the glyph page keeps the caret in view as the Latin source is typed in or its caret moved; a click on the page leaves it', async ({
     page,
   }) => {
