@@ -155,7 +155,10 @@ test('desktop editor: key press to painted glyph page; panel drag', async ({ pag
     await expect.poll(() => taken(page)).toBeGreaterThanOrEqual(i);
   }
   await page.mouse.up();
-  console.log(`desk panel drag (Chromium), 100,000 characters: ${stats((await times(page)).stamped)}`);
+  const drag = await times(page);
+  console.log(
+    `desk panel drag (Chromium), 100,000 characters: ${stats(drag.stamped)}; from the handler: ${stats(drag.times)}`,
+  );
 
   // The floor, on the same machine at the same moment: the same text area (the 100,000 characters and
   // what was typed) in the same place and style, as a copy without the editor's listeners, typed into
